@@ -1,0 +1,67 @@
+#pragma once
+// The game: its state, the tick and the handlers of the main window, with the
+// outside world reached only through Playfield, Sound and Window.
+#include "game_state.h"
+#include "playfield.h"
+#include "sound.h"
+#include "window.h"
+
+namespace tovarin {
+
+// Virtual-key codes the turret answers to.
+constexpr int kKeyLeft = 37;
+constexpr int kKeyRight = 39;
+constexpr int kKeySpace = 32;
+
+inline constexpr const char* kAppTitle = "Tovarin v1.0";
+inline constexpr const char* kShotSound = "shot.wav";
+inline constexpr const char* kHitSound = "hit.wav";
+
+class Game {
+ public:
+  Game(Playfield& playfield, Sound& sound, Window& window);
+
+  GameState& state() { return state_; }
+  const GameState& state() const { return state_; }
+  TickStatics& statics() { return statics_; }
+  const TickStatics& statics() const { return statics_; }
+
+  // The main window's Load event: the barrel points up.
+  void Load();
+  // One timer event: the eight phases in their fixed order.
+  void Tick();
+  void KeyDown(int keyCode, int shift = 0);
+  void KeyUp(int keyCode, int shift = 0);
+  // Puts the loaded stage into play.
+  void Shokika();
+  // Ends a won stage and shows its results.
+  void StageClear();
+
+  // True while the two loss messages are open (a nested tick must not report again).
+  bool lossBeingReported() const { return lossReporting_; }
+
+ private:
+  void countFire();
+  void turn();
+  void fire();
+  void flyBullets();
+  void moveObjects();
+  void moveObject(int i);
+  void resolveHits();
+  void testClear();
+  void testLoss();
+
+  Playfield& playfield_;
+  Sound& sound_;
+  Window& window_;
+  GameState state_;
+  TickStatics statics_;
+  bool lossReporting_ = false;
+};
+
+// Number of passes of "for i = 1 to n" over a table of `limit` entries:
+// none for empty, 0 or negative n, whole passes while i <= n, never beyond the table.
+int PassCount(const LooseValue& n, int limit);
+int PassCount(long long n, int limit);
+
+}  // namespace tovarin
