@@ -18,7 +18,7 @@ constexpr double kLabelPoints = 14.25;
 constexpr float kFarAway = 100000.0f;
 
 // The ring of radius 5 as fixed pixel offsets: the midpoint circle, so draw and
-// erase always touch exactly the same 36 pixels.
+// erase always touch exactly the same 28 pixels.
 struct RingPattern {
   std::array<QPoint, 64> offsets{};
   int count = 0;
@@ -50,7 +50,7 @@ constexpr RingPattern MakeRing(int r) {
 }
 
 constexpr RingPattern kRing = MakeRing(5);
-static_assert(kRing.count == 36);
+static_assert(kRing.count == 28);
 
 QRgb ToQRgb(Rgb c) { return qRgb(c.r, c.g, c.b); }
 

@@ -106,10 +106,10 @@ class PlayfieldSurfaceTest : public QObject {
     QTest::addColumn<float>("x");
     QTest::addColumn<float>("y");
     QTest::addColumn<int>("expected");  // black pixels after the draw
-    QTest::newRow("whole pixel") << 100.0f << 100.0f << 36;
-    QTest::newRow("fractions round alike") << 100.4f << 99.6f << 36;
-    QTest::newRow("exact half") << 100.5f << 100.5f << 36;
-    QTest::newRow("negative half") << 50.0f << -0.5f << 19;
+    QTest::newRow("whole pixel") << 100.0f << 100.0f << 28;
+    QTest::newRow("fractions round alike") << 100.4f << 99.6f << 28;
+    QTest::newRow("exact half") << 100.5f << 100.5f << 28;
+    QTest::newRow("negative half") << 50.0f << -0.5f << 15;
     QTest::newRow("clipped left") << -3.0f << 50.0f << 9;
     QTest::newRow("clipped corner") << 399.9f << 399.9f << 6;
     QTest::newRow("just outside") << -5.6f << 200.0f << 0;
@@ -266,7 +266,7 @@ class PlayfieldSurfaceTest : public QObject {
     QRect changed;
     for (const auto& p : Diff(before, s.image())) changed |= QRect(p.first, p.second, 1, 1);
     // The corners are transparent, so compare the painted bounds with the visible cell.
-    QVERIFY(visible.contains(changed));
+    QVERIFY(visible.isEmpty() ? changed.isEmpty() : visible.contains(changed));
     if (visible.isEmpty()) {
       QVERIFY(rec.areas.empty());
     } else {
