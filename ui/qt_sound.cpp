@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QSoundEffect>
 #include <QUrl>
 
@@ -26,8 +28,9 @@ QtSound::Entry& QtSound::entryFor(const std::string& fileName) {
   auto entry = std::make_unique<Entry>();
   entry->name = fileName;
   const QString path = Locate(QString::fromUtf8(fileName.data(), qsizetype(fileName.size())));
-  // A sound that is in neither folder stays silent: its entry has no voices.
-  if (!path.isEmpty()) {
+  // A sound that is in neither folder, or a machine without sound output, stays
+  // silent: the entry has no voices.
+  if (!path.isEmpty() && !QMediaDevices::audioOutputs().isEmpty()) {
     const QUrl url = QUrl::fromLocalFile(path);
     for (auto& voice : entry->voices) {
       voice = std::make_unique<QSoundEffect>();
