@@ -208,10 +208,6 @@ def holes(opaque, diagonal=False):
     return set(CELLS) - set(opaque) - outside_region(opaque, diagonal)
 
 
-def mirror(mask):
-    return {(N - 1 - c, r) for c, r in mask}
-
-
 # ---------------------------------------------------------------- sprites
 
 
@@ -304,7 +300,7 @@ def sprite2():
     slots = []  # (x0, y0, x1, y1): the line each arm's gap lies on
 
     def hexagon(x, y, radius=6.4):
-        # Flat sides towards the slanting arms' gaps, corners on the arms.
+        # Its flat sides face the arms.
         dx, dy = abs(x - cx), abs(y - cy)
         return max(dx * math.cos(math.radians(30)) + dy * 0.5, dy) - radius * math.cos(math.radians(30))
 
@@ -334,8 +330,8 @@ def sprite2():
         pockets = holes(silhouette)
         if not pockets:
             break
-        # Small pockets between the rings belong to the figure; shrinking back
-        # to size never closes new ones.
+        # A pocket closed off between arms and branches belongs to the figure;
+        # shrinking back to size never closes a new one.
         silhouette |= pockets
 
     # Gaps: a gap pixel must have all eight neighbours in the silhouette, so no
