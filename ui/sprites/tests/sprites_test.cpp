@@ -141,11 +141,11 @@ struct Box {
   int c0 = kSize, c1 = -1, r0 = kSize, r1 = -1;
 };
 
-Box Bounds(const Picture& pic, const QString& colour = {}) {
+Box Bounds(const Picture& pic) {
   Box b;
   for (int r = 0; r < kSize; ++r)
     for (int c = 0; c < kSize; ++c)
-      if (colour.isEmpty() ? pic.opaque(c, r) : pic.at(c, r) == colour) {
+      if (pic.opaque(c, r)) {
         b.c0 = std::min(b.c0, c);
         b.c1 = std::max(b.c1, c);
         b.r0 = std::min(b.r0, r);
@@ -317,7 +317,7 @@ class SpritesTest : public QObject {
         ++perCorner[(c < 16) + 2 * (r < 16)];
       }
     QCOMPARE(perCorner.size(), 4);
-    QCOMPARE(pic.count("green") > pic.count() / 2, true);
+    QVERIFY(pic.count("green") > pic.count() / 2);
   }
 
   void warningDiscIsARoundBlackDisc() {
