@@ -125,6 +125,7 @@ class MainWindowTest : public QObject {
     QVERIFY(form.windowFlags() & Qt::WindowCloseButtonHint);
     QCOMPARE(form.pos(), QPoint(120, 63));
     QCOMPARE(form.game().state().turretAngle, 90);
+    QVERIFY(!form.windowIcon().isNull());
     QVERIFY(form.findChild<QObject*>(QStringLiteral("Timer1")));
     QVERIFY(form.findChild<QObject*>(QStringLiteral("Label1")));
     // The client area shows the surface: white, with the turret.

@@ -319,6 +319,30 @@ class PlayfieldSurfaceTest : public QObject {
     QCOMPARE(s.image(), start);
   }
 
+  void theProgramsSpritesDrawAndEraseCleanly() {
+    const SpriteSet real = tovarin::ui::LoadSpriteSet();
+    PlayfieldSurface s;  // with the program's own images
+    const QImage blank = s.image();
+    const int expectedPixels[] = {449, 812, -1, -1, -1, 163};  // as the sprite table gives them
+    for (int n = 0; n < tovarin::kSpriteCount; ++n) {
+      QVERIFY2(!real.draw[n].isNull() && !real.erase[n].isNull(), qPrintable(QString::number(n)));
+      QCOMPARE(real.draw[n].size(), QSize(32, 32));
+      s.DrawSprite(n, 100.0f, 300.0f);
+      const auto painted = Diff(blank, s.image());
+      if (expectedPixels[n] > 0) QCOMPARE(int(painted.size()), expectedPixels[n] - [&] {
+        int white = 0;  // opaque white pixels of the figure do not show on white
+        for (int y = 0; y < 32; ++y)
+          for (int x = 0; x < 32; ++x)
+            white += qAlpha(real.draw[n].pixel(x, y)) >= 128 && (real.draw[n].pixel(x, y) | 0xff000000u) == kWhitePx;
+        return white;
+      }());
+      QVERIFY(!painted.isEmpty());
+      for (const auto& p : painted) QVERIFY(QRect(84, 284, 32, 32).contains(p.first, p.second));
+      s.EraseSprite(n, 100.0f, 300.0f);
+      QCOMPARE(s.image(), blank);
+    }
+  }
+
   void widgetShowsTheSurface() {
     PlayfieldSurface s(TestSprites());
     tovarin::ui::PlayfieldWidget w(s);
