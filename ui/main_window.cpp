@@ -88,6 +88,9 @@ MainWindow::MainWindow(DialogHooks dialogs, QWidget* parent)
 MainWindow::~MainWindow() {
   qApp->removeEventFilter(this);
   timer1_->stop();
+  // The surface is a member and dies before the base class deletes the child
+  // widgets; the widget that shows it goes first.
+  delete playfield_;
 }
 
 void MainWindow::buildMenus() {
