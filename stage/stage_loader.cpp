@@ -15,8 +15,6 @@ struct Stop {
   LoadFailure failure;
 };
 
-std::string Quote(const std::string& text) { return "\"" + text + "\""; }
-
 class StageLoad {
  public:
   StageLoad(StageFieldReader& reader, GameState& state) : reader_(reader), s_(state) {}
