@@ -447,7 +447,7 @@ bool StageFieldReader::ReadLoose(LooseValue& out) {
   double value = 0.0;
   switch (parseNumber(raw, value)) {
     case Number::Ok:
-      out = LooseValue::Number(value);
+      out = LooseValue::Number(value + 0.0);  // "-0" is plain 0
       return true;
     case Number::TooBig:
       return fail(FieldErrorKind::OutOfRange, "a number from -1.7976931348623157E+308 to 1.7976931348623157E+308",

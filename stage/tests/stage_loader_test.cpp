@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "stage_text.h"
 
 namespace tovarin {
@@ -302,6 +304,54 @@ TEST(LoadStage, QuotedMessagesKeepLeadingBlanks) {
   EXPECT_EQ(s.rankMessages[1], "  お見事, 完璧");
   EXPECT_EQ(s.rankMessages[2], "もう少し");
   EXPECT_EQ(s.rankMessages[5], "二行の\r\nメッセージ");
+}
+
+// Damaged stage files: every load either fails leaving the state exactly as it was, or
+// succeeds with values the game can use (nothing beyond its tables, no text where it counts).
+TEST(LoadStage, DamagedFilesNeverLeaveUnusableValues) {
+  const GameState before = Played();
+  std::mt19937 random(20261213);
+  const std::string pieces = ",\r\n\" \t4-9.e0\x81\xFF";
+  const std::string sources[] = {WorkedExample(), ToCp932(WorkedExample())};
+  int loaded = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::string bytes = sources[round % 2];
+    const int changes = 1 + static_cast<int>(random() % 4);
+    for (int c = 0; c < changes && !bytes.empty(); ++c) {
+      const std::size_t at = random() % bytes.size();
+      const char piece = random() % 4 == 0 ? static_cast<char>(random()) : pieces[random() % pieces.size()];
+      switch (random() % 4) {
+        case 0: bytes[at] = piece; break;
+        case 1: bytes.erase(at, 1); break;
+        case 2: bytes.insert(at, 1, piece); break;
+        default: bytes.resize(at); break;
+      }
+    }
+    SCOPED_TRACE(::testing::PrintToString(bytes));
+    GameState s = before;
+    const auto failure = ReadStageBytes(bytes, s);
+    if (failure) {
+      EXPECT_TRUE(s == before);
+      const bool object = failure->message.size() > 3 && failure->message[0] == ' ' &&
+                          failure->message.find(kObjectFailedSuffix) != std::string::npos;
+      EXPECT_TRUE(failure->message == kHeadFailedMessage || object) << failure->message;
+      EXPECT_GE(failure->line, 1);
+      EXPECT_GE(failure->column, 1);
+      EXPECT_FALSE(failure->field.empty());
+      continue;
+    }
+    ++loaded;
+    EXPECT_FALSE(s.ammoLeft.isText());
+    EXPECT_FALSE(s.bulletSlots.isText());
+    EXPECT_LE(s.bulletSlots.number(), kMaxBullets);
+    EXPECT_LE(s.objectCount, kMaxObjects);
+    for (int i = 1; i <= s.objectCount; ++i) {
+      EXPECT_LT(s.objects[i].sprite, kSpriteCount);
+      EXPECT_GE(s.objects[i].stepEnd, 1);
+      EXPECT_LE(s.objects[i].stepEnd, kMaxSteps + 1);
+    }
+  }
+  EXPECT_GT(loaded, 100);  // the damage is not always fatal, so both paths were walked
 }
 
 TEST(LoadFailure, DetailsReadAsASentence) {
