@@ -318,9 +318,9 @@ bool StageFieldReader::next(RawField& field, const char* expected) {
       std::size_t e = p;
       while (e < n && e - start < 4 * kShownCharacters && !IsSeparator(static_cast<unsigned char>(bytes_[e])))
         ++e;
-      RawField whole{start, e, false};
-      return fail(FieldErrorKind::TextAfterQuote,
-                  "a comma or line end right after the closing double quote", describe(whole));
+      // Shown as written, its own quotes included.
+      return fail(FieldErrorKind::TextAfterQuote, "a comma or line end right after the closing double quote",
+                  Shorten(decode(start, e)));
     }
   } else {
     field.quoted = false;

@@ -25,9 +25,9 @@
 // 0x40 in both, so fields are cut byte by byte and only then converted. Bytes that are not
 // valid code page 932 become U+FFFD.
 //
-// Bounds: the file is read at most kMaxFileBytes at a time into memory, and one field holds at
-// most kMaxFieldBytes. A real stage is a few kilobytes; the largest sensible one (ten
-// objects of 100 steps and six long messages) stays far below both.
+// Bounds: only the first kMaxFileBytes of a file are read into memory (a field that would need
+// more fails), and one field holds at most kMaxFieldBytes. A real stage is a few kilobytes; the
+// largest sensible one (ten objects of 100 steps and six long messages) stays far below both.
 //
 // Positions are 1-based lines and columns; a column counts characters of the decoded line
 // (a double-byte code page 932 character or a UTF-8 sequence is one column, a tab is one).

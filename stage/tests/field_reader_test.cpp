@@ -211,7 +211,7 @@ TEST(FieldReader, TextAfterAClosingQuoteIsRefused) {
   EXPECT_FALSE(reader.ReadText(s));
   EXPECT_EQ(s, "old");
   EXPECT_EQ(reader.error().kind, FieldErrorKind::TextAfterQuote);
-  EXPECT_EQ(reader.error().found, "\"\"abc\"def\"");
+  EXPECT_EQ(reader.error().found, "\"abc\"def");
 }
 
 TEST(FieldReader, PositionsCountLinesOfEveryKindAndCharactersNotBytes) {

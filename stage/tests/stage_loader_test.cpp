@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"UnclosedQuoteInMessage", Stage("0", "", Lines({"A", "90", "\"B", "70", "C"})), ObjectMessage(" 1"),
                  9, 1, "message 2", "a closing double quote", "end of file"},
         FailCase{"TextAfterQuote", Lines({"\"T\" x", "40"}), kHeadFailedMessage, 1, 1, "title",
-                 "a comma or line end right after the closing double quote", "\"\"T\" x\""}),
+                 "a comma or line end right after the closing double quote", "\"T\" x"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LoadStage, WorkedExampleHoldsWhatItSays) {
