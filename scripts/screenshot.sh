@@ -29,9 +29,11 @@ if [ -z "$stage" ] || [ ! -f "$stage" ]; then
   exit 1
 fi
 
+stage=$(realpath "$stage")
+
 mkdir -p "$root/docs"
 out="$root/docs/screenshot-game.png"
 # The game looks its sounds up in the current folder first; run beside them.
 cd "$build/game"
-xvfb-run -a -s "-screen 0 800x600x24" "$build/game/tovarin_screenshot" "$out" "$stage" "${2:-160}"
+xvfb-run -a -s "-screen 0 800x600x24" "$build/game/tovarin_screenshot" "$out" "$stage" "${2:-100}"
 echo "Wrote $out"
