@@ -139,8 +139,11 @@ void FolderList::Show(const QString& volumeRoot, const QString& path) {
     current = item;
   }
   // Its subfolders; hidden ones (names starting with a dot) stay out of sight.
-  const QStringList subfolders =
-      QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
+  QStringList subfolders = QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
+  std::sort(subfolders.begin(), subfolders.end(), [](const QString& a, const QString& b) {
+    const int folded = a.compare(b, Qt::CaseInsensitive);
+    return folded != 0 ? folded < 0 : a < b;
+  });
   for (const QString& name : subfolders) {
     if (name.startsWith(u'.')) continue;
     auto* item = new QListWidgetItem(closedIcon, name, this);
@@ -279,9 +282,13 @@ void ChooserDialog::SetFilePath(const QString& path) {
   file1_->clear();
   QDir dir(path);
   dir.setNameFilters({QStringLiteral("*.TVD")});  // name filters ignore case unless told otherwise
-  dir.setFilter(QDir::Files);
-  dir.setSorting(QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
-  file1_->addItems(dir.entryList());
+  QStringList names = dir.entryList(QDir::Files, QDir::Unsorted);
+  // Sorted without regard to case; names that differ only in case keep a fixed order.
+  std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+    const int folded = a.compare(b, Qt::CaseInsensitive);
+    return folded != 0 ? folded < 0 : a < b;
+  });
+  file1_->addItems(names);
 }
 
 void ChooserDialog::Ok() {
