@@ -1,1 +1,25 @@
 #include "core/game.h"
+
+#include <cmath>
+
+namespace tovarin {
+
+Game::Game(Playfield& playfield, Sound& sound, Window& window)
+    : playfield_(playfield), sound_(sound), window_(window) {}
+
+void Game::Load() { state_.turretAngle = 90; }
+
+int PassCount(long long n, int limit) {
+  if (n < 1) return 0;
+  return n > limit ? limit : static_cast<int>(n);
+}
+
+int PassCount(const LooseValue& n, int limit) {
+  if (n.isText()) return 0;
+  double v = n.number();
+  if (!(v >= 1.0)) return 0;  // empty, 0, negative, NaN
+  if (v >= limit) return limit;
+  return static_cast<int>(std::floor(v));
+}
+
+}  // namespace tovarin

@@ -57,7 +57,17 @@ class Game {
   GameState state_;
   TickStatics statics_;
   bool lossReporting_ = false;
+
+  // Where a bullet retired by a hit was last drawn, until the next flight phase.
+  struct LastRing {
+    float x = 0.0f, y = 0.0f;
+    bool pending = false;
+  };
+  std::array<LastRing, kMaxBullets + 1> hitRetired_{};
 };
+
+// "残り弾数：" followed by the number text of the ammunition.
+std::string AmmoLabelText(const LooseValue& ammoLeft);
 
 // Number of passes of "for i = 1 to n" over a table of `limit` entries:
 // none for empty, 0 or negative n, whole passes while i <= n, never beyond the table.

@@ -1,1 +1,76 @@
+// Hits, the clear test and the loss test: the last three phases of a tick.
+#include <cmath>
+#include <limits>
+
 #include "core/game.h"
+
+namespace tovarin {
+
+namespace {
+
+// Distance below which a bullet hits an object showing `sprite`; sprites that
+// do not exist are never hit.
+double HitRadius(std::uint8_t sprite) {
+  if (sprite <= 4) return 20.0;
+  if (sprite == 5) return 12.0;
+  return 0.0;
+}
+
+}  // namespace
+
+void Game::resolveHits() {
+  const int slots = PassCount(state_.bulletSlots, kMaxBullets);
+  const int count = PassCount(state_.objectCount, kMaxObjects);
+  for (int i = 1; i <= slots; ++i) {
+    Bullet& b = state_.bullets[i];
+    if (b.alive != kTrue) continue;
+    // Once in flight at the start of the pass, the bullet hits every object in reach.
+    for (int j = 1; j <= count; ++j) {
+      StageObject& o = state_.objects[j];
+      if (o.alive != kTrue) continue;
+      const double dx = static_cast<double>(b.x) - static_cast<double>(o.x);
+      const double dy = static_cast<double>(b.y) - static_cast<double>(o.y);
+      const double d = std::sqrt(dx * dx + dy * dy);
+      if (!(d < HitRadius(o.sprite))) continue;
+
+      sound_.PlaySoundFile(kHitSound);
+      b.alive = kFalse;
+      hitRetired_[i] = {b.x, b.y, true};
+      if (o.hitPoints > std::numeric_limits<std::int16_t>::min()) --o.hitPoints;
+      if (o.hitPoints < 1) {
+        o.alive = kFalse;
+        if (o.sprite < kSpriteCount) playfield_.EraseSprite(o.sprite, o.x, o.y);
+      }
+    }
+  }
+}
+
+void Game::testClear() {
+  // Only the objects that take part are counted (at most the ten of the table).
+  const int count = PassCount(state_.objectCount, kMaxObjects);
+  int destroyed = 0;
+  for (int j = 1; j <= count; ++j) {
+    if (state_.objects[j].alive == kFalse) ++destroyed;
+  }
+  if (destroyed == count && state_.stageRunning == kTrue) StageClear();
+}
+
+void Game::testLoss() {
+  if (!(state_.ammoLeft.isZero() && state_.stageRunning == kTrue)) return;
+  // A tick that runs while the two messages are open must not report again.
+  if (lossReporting_) return;
+  const int slots = PassCount(state_.bulletSlots, kMaxBullets);
+  for (int i = 1; i <= slots; ++i) {
+    if (state_.bullets[i].alive == kTrue) return;
+  }
+  state_.turnLeft = LooseValue::Boolean(false);
+  state_.turnRight = LooseValue::Boolean(false);
+  state_.triggerHeld = kFalse;
+  lossReporting_ = true;
+  window_.MessageBox("弾が尽きた!!", mb::OkOnly);
+  window_.MessageBox("地球は滅亡しました", mb::OkOnly);
+  lossReporting_ = false;
+  state_.stageRunning = kFalse;
+}
+
+}  // namespace tovarin

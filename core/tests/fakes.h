@@ -1,0 +1,129 @@
+#pragma once
+// Fakes of the outside world that record what the game painted, sounded and showed.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/game.h"
+
+namespace tovarin::testing {
+
+struct PaintOp {
+  enum Kind { DrawBullet, EraseBullet, DrawSprite, EraseSprite, Barrel, Label } kind;
+  float x = 0, y = 0;
+  int sprite = -1;
+  std::string text = {};
+};
+
+class FakePlayfield : public Playfield {
+ public:
+  void DrawBullet(float x, float y) override { ops.push_back({PaintOp::DrawBullet, x, y}); }
+  void EraseBullet(float x, float y, Rgb colour) override {
+    eraseColours.push_back(colour);
+    ops.push_back({PaintOp::EraseBullet, x, y});
+  }
+  void DrawSprite(int sprite, float x, float y) override { ops.push_back({PaintOp::DrawSprite, x, y, sprite}); }
+  void EraseSprite(int sprite, float x, float y) override { ops.push_back({PaintOp::EraseSprite, x, y, sprite}); }
+  void SetBarrelEnd(float x, float y) override {
+    barrelX = x;
+    barrelY = y;
+    ops.push_back({PaintOp::Barrel, x, y});
+  }
+  void SetAmmoLabel(const std::string& text) override {
+    label = text;
+    ops.push_back({PaintOp::Label, 0, 0, -1, text});
+  }
+  Rgb BackgroundColor() const override { return background; }
+
+  std::vector<PaintOp> of(PaintOp::Kind kind) const {
+    std::vector<PaintOp> out;
+    for (const auto& op : ops)
+      if (op.kind == kind) out.push_back(op);
+    return out;
+  }
+
+  std::vector<PaintOp> ops;
+  std::vector<Rgb> eraseColours;
+  Rgb background = kWhite;
+  float barrelX = 200, barrelY = 180;
+  std::string label = "残り弾：";
+};
+
+class FakeSound : public Sound {
+ public:
+  void PlaySoundFile(const std::string& name) override { played.push_back(name); }
+  std::vector<std::string> played;
+};
+
+// Modal calls run `whileOpen` before they return, as ticks delivered by the
+// window system during a modal wait would.
+class FakeWindow : public Window {
+ public:
+  void SetCaption(const std::string& c) override { caption = c; }
+  int MessageBox(const std::string& text, int style, const std::string& details) override {
+    messages.push_back(text);
+    styles.push_back(style);
+    lastDetails = details;
+    if (whileOpen) whileOpen();
+    return answer;
+  }
+  void ShowResults(const ResultsTexts& texts) override {
+    results.push_back(texts);
+    if (whileOpen) whileOpen();
+  }
+
+  std::string caption = kAppTitle;
+  std::vector<std::string> messages;
+  std::vector<int> styles;
+  std::string lastDetails;
+  std::vector<ResultsTexts> results;
+  std::function<void()> whileOpen;
+  int answer = mb::AnswerOk;
+};
+
+// A game on fakes, started as the window starts it.
+struct GameRig {
+  FakePlayfield playfield;
+  FakeSound sound;
+  FakeWindow window;
+  Game game{playfield, sound, window};
+  GameState& s = game.state();
+
+  GameRig() { game.Load(); }
+  void ticks(int n) {
+    for (int i = 0; i < n; ++i) game.Tick();
+  }
+  void clearRecords() {
+    playfield.ops.clear();
+    sound.played.clear();
+  }
+};
+
+inline MotionStep Step(MotionKind kind, int px, int py, int angle, int duration) {
+  return {static_cast<std::uint8_t>(kind), px, py, angle, static_cast<std::int16_t>(duration)};
+}
+
+// Sets object i with the given motion program (stepEnd = steps + 1).
+inline void SetObject(GameState& s, int i, int sprite, int hitPoints, float x, float y,
+                      std::vector<MotionStep> steps) {
+  StageObject& o = s.objects[i];
+  o.sprite = static_cast<std::uint8_t>(sprite);
+  o.hitPoints = static_cast<std::int16_t>(hitPoints);
+  o.x = x;
+  o.y = y;
+  for (std::size_t j = 0; j < steps.size(); ++j) o.steps[j + 1] = steps[j];
+  o.stepEnd = static_cast<std::int16_t>(steps.size() + 1);
+}
+
+// The head fields of a stage, as a loader would leave them.
+inline void SetHead(GameState& s, std::string title, double ammo, double slots, int fireInterval, int speed,
+                    int objects) {
+  s.stageTitle = std::move(title);
+  s.ammoLeft = LooseValue::Number(ammo);
+  s.bulletSlots = LooseValue::Number(slots);
+  s.fireInterval = static_cast<std::int16_t>(fireInterval);
+  s.bulletSpeed = static_cast<std::int16_t>(speed);
+  s.objectCount = static_cast<std::uint8_t>(objects);
+}
+
+}  // namespace tovarin::testing

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# The long soak of the game core: scripts/soak.sh [RUNS] [TICKS] [FIRST_SEED]
+# Every run prints its seed; a failing seed goes into the soak test's list.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/build.sh"
+build="${TOVARIN_BUILD_DIR:-$root/build}"
+exec "$build/core/soak/tovarin_soak_run" --runs "${1:-10}" --ticks "${2:-1000000}" --seed "${3:-1}"
