@@ -12,7 +12,7 @@ class AboutBox : public OkOnlyDialog {
   explicit AboutBox(QWidget* parent = nullptr);
 };
 
-// The night-sky picture, or a blank one when the sprite resources are not linked in.
+// The night-sky picture, or a blank one should it fail to load.
 QPixmap NightSkyPicture();
 
 }  // namespace tovarin::ui

@@ -127,7 +127,17 @@ class DialogsTest : public QObject {
     QCOMPARE(image->frameShape(), QFrame::Box);
     QCOMPARE(image->lineWidth(), 1);
     QVERIFY(image->hasScaledContents());
-    QVERIFY(!image->pixmap().isNull());
+    // The night-sky picture: a 32 × 32 blue square with yellow moon and stars.
+    const QImage sky = image->pixmap().toImage();
+    QCOMPARE(sky.size(), QSize(32, 32));
+    int blue = 0, yellow = 0;
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) {
+        blue += sky.pixelColor(x, y) == QColor(0, 0, 255);
+        yellow += sky.pixelColor(x, y) == QColor(255, 255, 0);
+      }
+    QVERIFY(blue > 32 * 32 / 2);
+    QVERIFY(yellow > 20);
 
     CheckLine(d, {8, 120}, {320, 120}, 2, QColor(255, 255, 0), {8, 120, 313, 2});
     CheckOkButton(d, {112, 192, 97, 25});
