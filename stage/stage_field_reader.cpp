@@ -1,0 +1,527 @@
+#include "stage/stage_field_reader.h"
+
+#include <fcntl.h>
+#include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace tovarin {
+
+namespace {
+
+constexpr std::size_t kShownCharacters = 40;
+constexpr const char* kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+bool IsBlank(unsigned char c) { return c == ' ' || c == '\t'; }
+bool IsSeparator(unsigned char c) { return c == ',' || c == '\r' || c == '\n'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsCp932Lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+bool IsCp932Trail(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
+
+// Strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF). A sequence cut
+// by the end of the data counts as valid only when the data itself was cut short.
+bool IsValidUtf8(std::string_view s, bool cutShort) {
+  std::size_t i = 0;
+  const std::size_t n = s.size();
+  while (i < n) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t len;
+    unsigned char lo = 0x80, hi = 0xBF;  // range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+      len = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      len = 3;
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      len = 4;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
+    } else {
+      return false;
+    }
+    for (std::size_t k = 1; k < len; ++k) {
+      if (i + k >= n) return cutShort;
+      const auto d = static_cast<unsigned char>(s[i + k]);
+      if (k == 1 ? (d < lo || d > hi) : (d < 0x80 || d > 0xBF)) return false;
+    }
+    i += len;
+  }
+  return true;
+}
+
+// Shortens UTF-8 text for a message and makes line ends and other controls visible as blanks.
+std::string Shorten(std::string_view utf8) {
+  std::string out;
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    if ((c & 0xC0) != 0x80) {
+      if (characters == kShownCharacters) {
+        out += "\xE2\x80\xA6";  // …
+        return out;
+      }
+      ++characters;
+    }
+    out += c < 0x20 || c == 0x7F ? ' ' : static_cast<char>(c);
+  }
+  return out;
+}
+
+const char* kExpectText = "text";
+const char* kExpectLoose = "a number or text";
+const char* kExpectU8 = "a whole number from 0 to 255";
+const char* kExpectI16 = "a whole number from -32768 to 32767";
+const char* kExpectI32 = "a whole number from -2147483648 to 2147483647";
+const char* kExpectSingle = "a number from -3.4028235E+38 to 3.4028235E+38";
+
+}  // namespace
+
+struct StageFieldReader::Converter {
+  iconv_t cd = reinterpret_cast<iconv_t>(-1);
+  Converter() { cd = iconv_open("UTF-8", "CP932"); }
+  ~Converter() {
+    if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+  }
+
+  // Code page 932 to UTF-8; a byte that starts no valid character becomes U+FFFD.
+  std::string convert(std::string_view in) {
+    std::string out;
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+      // Without the converter only ASCII can be shown as it is.
+      for (char c : in) {
+        if (static_cast<unsigned char>(c) < 0x80) {
+          out += c;
+        } else {
+          out += kReplacement;
+        }
+      }
+      return out;
+    }
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char* src = const_cast<char*>(in.data());
+    std::size_t srcLeft = in.size();
+    char buffer[1024];
+    while (srcLeft > 0) {
+      char* dst = buffer;
+      std::size_t dstLeft = sizeof buffer;
+      const std::size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+      const int err = errno;
+      out.append(buffer, static_cast<std::size_t>(dst - buffer));
+      if (r != static_cast<std::size_t>(-1)) break;
+      if (err == E2BIG) continue;
+      // EILSEQ, or EINVAL for a character cut by the end of the field.
+      out += kReplacement;
+      ++src;
+      --srcLeft;
+    }
+    return out;
+  }
+};
+
+std::unique_ptr<StageFieldReader> StageFieldReader::Open(const std::string& path,
+                                                         std::string& whyNot) {
+  const auto describeErrno = [](int err) -> std::string {
+    switch (err) {
+      case ENOENT:
+      case ENOTDIR:
+        return "no such file";
+      case EACCES:
+      case EPERM:
+        return "a file that may not be read";
+      default:
+        return std::strerror(err);
+    }
+  };
+  const auto describeType = [](mode_t mode) -> std::string {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a pipe";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+  };
+
+  if (path.empty()) {
+    whyNot = "no file name";
+    return nullptr;
+  }
+  // Looked at before opening: opening a FIFO or some devices could wait or have effects.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    whyNot = describeErrno(errno);
+    return nullptr;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    whyNot = describeType(st.st_mode);
+    return nullptr;
+  }
+  // O_NONBLOCK: should the path have been swapped for a FIFO meanwhile, open still returns.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    whyNot = describeErrno(errno);
+    return nullptr;
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  if (::fstat(fd, &st) != 0) {
+    whyNot = describeErrno(errno);
+    return nullptr;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    whyNot = describeType(st.st_mode);
+    return nullptr;
+  }
+
+  // One byte beyond the limit tells whether the file is larger than what is kept.
+  const std::size_t limit = kMaxFileBytes + 1;
+  std::string bytes;
+  const auto size = static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 0);
+  bytes.reserve(std::min(size, limit));
+  char chunk[64 * 1024];
+  while (bytes.size() < limit) {
+    const std::size_t want = std::min(sizeof chunk, limit - bytes.size());
+    const ssize_t got = ::read(fd, chunk, want);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      whyNot = std::string("a read error (") + std::strerror(errno) + ")";
+      return nullptr;
+    }
+    if (got == 0) break;
+    bytes.append(chunk, static_cast<std::size_t>(got));
+  }
+  const bool truncated = bytes.size() > kMaxFileBytes;
+  if (truncated) bytes.resize(kMaxFileBytes);
+  return std::unique_ptr<StageFieldReader>(new StageFieldReader(std::move(bytes), truncated));
+}
+
+StageFieldReader::StageFieldReader(std::string_view bytes)
+    : bytes_(bytes.substr(0, kMaxFileBytes)), truncated_(bytes.size() > kMaxFileBytes) {
+  init();
+}
+
+StageFieldReader::StageFieldReader(std::string&& bytes, bool truncated)
+    : bytes_(std::move(bytes)), truncated_(truncated) {
+  init();
+}
+
+StageFieldReader::~StageFieldReader() = default;
+
+void StageFieldReader::init() {
+  std::string_view all = bytes_;
+  const bool bom = all.substr(0, 3) == "\xEF\xBB\xBF";
+  if (IsValidUtf8(all, truncated_)) {
+    encoding_ = Encoding::Utf8;
+    if (bom) pos_ = cursor_ = 3;
+  } else {
+    encoding_ = Encoding::Cp932;
+    converter_ = std::make_unique<Converter>();
+  }
+}
+
+FieldPosition StageFieldReader::positionAt(std::size_t offset) {
+  // Positions are asked for in file order, so the cursor only moves forward.
+  const std::size_t n = bytes_.size();
+  while (cursor_ < offset && cursor_ < n) {
+    const auto c = static_cast<unsigned char>(bytes_[cursor_]);
+    if (c == '\r' || c == '\n') {
+      ++line_;
+      column_ = 1;
+      cursor_ += c == '\r' && cursor_ + 1 < n && bytes_[cursor_ + 1] == '\n' ? 2 : 1;
+    } else if (encoding_ == Encoding::Cp932) {
+      ++column_;
+      const bool pair = IsCp932Lead(c) && cursor_ + 1 < n &&
+                        IsCp932Trail(static_cast<unsigned char>(bytes_[cursor_ + 1]));
+      cursor_ += pair ? 2 : 1;
+    } else {
+      if ((c & 0xC0) != 0x80) ++column_;
+      ++cursor_;
+    }
+  }
+  return {line_, column_};
+}
+
+void StageFieldReader::skipBlanks() {
+  while (pos_ < bytes_.size() && IsBlank(static_cast<unsigned char>(bytes_[pos_]))) ++pos_;
+}
+
+FieldPosition StageFieldReader::NextPosition() {
+  skipBlanks();
+  return positionAt(pos_);
+}
+
+std::string StageFieldReader::decode(std::size_t begin, std::size_t end) const {
+  std::string_view raw = std::string_view(bytes_).substr(begin, end - begin);
+  if (encoding_ == Encoding::Utf8) return std::string(raw);
+  return converter_->convert(raw);
+}
+
+std::string StageFieldReader::describe(const RawField& field) const {
+  if (field.begin == field.end && !field.quoted) return "an empty field";
+  // Only the shown part is converted; a long field stays cheap.
+  const std::size_t end = std::min(field.end, field.begin + kShownCharacters * 4 + 4);
+  return "\"" + Shorten(decode(field.begin, end)) + "\"";
+}
+
+std::string_view StageFieldReader::trim(std::string_view s) {
+  while (!s.empty() && IsBlank(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  while (!s.empty() && IsBlank(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  return s;
+}
+
+bool StageFieldReader::fail(FieldErrorKind kind, const char* expected, std::string found) {
+  error_.kind = kind;
+  error_.position = lastPosition_;
+  error_.expected = expected;
+  error_.found = std::move(found);
+  lastFound_ = error_.found;
+  return false;
+}
+
+bool StageFieldReader::next(RawField& field, const char* expected) {
+  const std::size_t n = bytes_.size();
+  skipBlanks();
+  lastPosition_ = positionAt(pos_);
+  if (pos_ >= n) {
+    if (truncated_) return fail(FieldErrorKind::FileTooLarge, expected, "a file larger than 4 MiB");
+    return fail(FieldErrorKind::EndOfFile, expected, "end of file");
+  }
+  const std::size_t start = pos_;
+  std::size_t p = pos_;
+  if (bytes_[p] == '"') {
+    field.quoted = true;
+    field.begin = ++p;
+    while (p < n && bytes_[p] != '"') {
+      if (bytes_[p] == '\0') return fail(FieldErrorKind::NulByte, expected, "a NUL byte (binary data)");
+      if (p - field.begin >= kMaxFieldBytes)
+        return fail(FieldErrorKind::TooLong, expected, "a field longer than 64 KiB");
+      ++p;
+    }
+    if (p >= n) {
+      if (truncated_) return fail(FieldErrorKind::FileTooLarge, expected, "a file larger than 4 MiB");
+      return fail(FieldErrorKind::UnclosedQuote, "a closing double quote", "end of file");
+    }
+    field.end = p++;
+    while (p < n && IsBlank(static_cast<unsigned char>(bytes_[p]))) ++p;
+    if (p < n && !IsSeparator(static_cast<unsigned char>(bytes_[p]))) {
+      std::size_t e = p;
+      while (e < n && e - start < 4 * kShownCharacters && !IsSeparator(static_cast<unsigned char>(bytes_[e])))
+        ++e;
+      // Shown as written, its own quotes included.
+      return fail(FieldErrorKind::TextAfterQuote, "a comma or line end right after the closing double quote",
+                  Shorten(decode(start, e)));
+    }
+  } else {
+    field.quoted = false;
+    field.begin = p;
+    while (p < n && !IsSeparator(static_cast<unsigned char>(bytes_[p]))) {
+      if (bytes_[p] == '\0') return fail(FieldErrorKind::NulByte, expected, "a NUL byte (binary data)");
+      if (p - field.begin >= kMaxFieldBytes)
+        return fail(FieldErrorKind::TooLong, expected, "a field longer than 64 KiB");
+      ++p;
+    }
+    if (p >= n && truncated_)
+      return fail(FieldErrorKind::FileTooLarge, expected, "a file larger than 4 MiB");
+    field.end = p;
+    while (field.end > field.begin && IsBlank(static_cast<unsigned char>(bytes_[field.end - 1])))
+      --field.end;
+  }
+  // Consume the separator; CR LF is one line end.
+  if (p < n) {
+    if (bytes_[p] == '\r' && p + 1 < n && bytes_[p + 1] == '\n') ++p;
+    ++p;
+  }
+  pos_ = p;
+  lastFound_ = describe(field);
+  return true;
+}
+
+template <typename T>
+StageFieldReader::Number StageFieldReader::parseNumber(std::string_view s, T& out) {
+  std::size_t i = 0;
+  const std::size_t n = s.size();
+  bool negative = false;
+  if (i < n && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  const std::size_t mantissaStart = i;
+  std::size_t intDigits = 0, fracDigits = 0;
+  while (i < n && IsDigit(s[i])) ++i, ++intDigits;
+  if (i < n && s[i] == '.') {
+    ++i;
+    while (i < n && IsDigit(s[i])) ++i, ++fracDigits;
+  }
+  if (intDigits + fracDigits == 0) return Number::NotANumber;
+  const std::size_t mantissaEnd = i;
+  long long exponent = 0;
+  if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    bool expNegative = false;
+    if (i < n && (s[i] == '+' || s[i] == '-')) expNegative = s[i++] == '-';
+    std::size_t expDigits = 0;
+    while (i < n && IsDigit(s[i])) {
+      if (exponent < 1000000) exponent = exponent * 10 + (s[i] - '0');
+      ++i, ++expDigits;
+    }
+    if (expDigits == 0) return Number::NotANumber;
+    if (expNegative) exponent = -exponent;
+  }
+  if (i != n) return Number::NotANumber;
+
+  // The decimal order of the first significant digit keeps huge exponents away from the
+  // conversion: beyond every destination's range, or too small to be anything but zero.
+  long long order = 0;
+  bool significant = false;
+  std::size_t k = mantissaStart;
+  for (std::size_t d = 0; d < intDigits; ++d, ++k) {
+    if (s[k] != '0') {
+      order = static_cast<long long>(intDigits - d) - 1 + exponent;
+      significant = true;
+      break;
+    }
+  }
+  if (!significant) {
+    k = mantissaStart + intDigits + 1;  // past the decimal point
+    for (std::size_t d = 0; d < fracDigits; ++d, ++k) {
+      if (s[k] != '0') {
+        order = -static_cast<long long>(d) - 1 + exponent;
+        significant = true;
+        break;
+      }
+    }
+  }
+  const T zero = negative ? -T(0) : T(0);
+  if (!significant || order < -400) {
+    out = zero;
+    return Number::Ok;
+  }
+  if (order > 400) return Number::TooBig;
+
+  std::string text;
+  if (negative) text += '-';
+  text.append(s.substr(mantissaStart, mantissaEnd - mantissaStart));
+  text += 'e';
+  text += std::to_string(exponent);
+  T value{};
+  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value,
+                                         std::chars_format::general);
+  if (ec == std::errc::result_out_of_range) {
+    if (order > 0) return Number::TooBig;
+    out = zero;
+    return Number::Ok;
+  }
+  if (ec != std::errc() || ptr != text.data() + text.size() || !std::isfinite(value))
+    return Number::NotANumber;
+  out = value;
+  return Number::Ok;
+}
+
+bool StageFieldReader::ReadText(std::string& out) {
+  RawField field;
+  if (!next(field, kExpectText)) return false;
+  out = decode(field.begin, field.end);
+  return true;
+}
+
+bool StageFieldReader::ReadLoose(LooseValue& out) {
+  RawField field;
+  if (!next(field, kExpectLoose)) return false;
+  if (field.quoted) {
+    out = LooseValue::Text(decode(field.begin, field.end));
+    return true;
+  }
+  if (field.begin == field.end) {
+    out = LooseValue();
+    return true;
+  }
+  const std::string_view raw = std::string_view(bytes_).substr(field.begin, field.end - field.begin);
+  double value = 0.0;
+  switch (parseNumber(raw, value)) {
+    case Number::Ok:
+      out = LooseValue::Number(value + 0.0);  // "-0" is plain 0
+      return true;
+    case Number::TooBig:
+      return fail(FieldErrorKind::OutOfRange, "a number from -1.7976931348623157E+308 to 1.7976931348623157E+308",
+                  lastFound_);
+    case Number::NotANumber:
+      break;
+  }
+  out = LooseValue::Text(decode(field.begin, field.end));
+  return true;
+}
+
+bool StageFieldReader::readWhole(double low, double high, const char* expected, double& out) {
+  RawField field;
+  if (!next(field, expected)) return false;
+  const std::string_view value = trim(std::string_view(bytes_).substr(field.begin, field.end - field.begin));
+  if (value.empty()) {
+    out = 0.0;
+    return true;
+  }
+  double d = 0.0;
+  switch (parseNumber(value, d)) {
+    case Number::NotANumber:
+      return fail(FieldErrorKind::NotANumber, expected, lastFound_);
+    case Number::TooBig:
+      return fail(FieldErrorKind::OutOfRange, expected, lastFound_);
+    case Number::Ok:
+      break;
+  }
+  if (d != std::trunc(d)) return fail(FieldErrorKind::NotWhole, expected, lastFound_);
+  if (d < low || d > high) return fail(FieldErrorKind::OutOfRange, expected, lastFound_);
+  out = d + 0.0;  // no negative zero
+  return true;
+}
+
+bool StageFieldReader::ReadU8(std::uint8_t& out) {
+  double d;
+  if (!readWhole(0, 255, kExpectU8, d)) return false;
+  out = static_cast<std::uint8_t>(d);
+  return true;
+}
+
+bool StageFieldReader::ReadI16(std::int16_t& out) {
+  double d;
+  if (!readWhole(-32768, 32767, kExpectI16, d)) return false;
+  out = static_cast<std::int16_t>(d);
+  return true;
+}
+
+bool StageFieldReader::ReadI32(std::int32_t& out) {
+  double d;
+  if (!readWhole(-2147483648.0, 2147483647.0, kExpectI32, d)) return false;
+  out = static_cast<std::int32_t>(d);
+  return true;
+}
+
+bool StageFieldReader::ReadSingle(float& out) {
+  RawField field;
+  if (!next(field, kExpectSingle)) return false;
+  const std::string_view value = trim(std::string_view(bytes_).substr(field.begin, field.end - field.begin));
+  if (value.empty()) {
+    out = 0.0f;
+    return true;
+  }
+  float f = 0.0f;
+  switch (parseNumber(value, f)) {
+    case Number::NotANumber:
+      return fail(FieldErrorKind::NotANumber, kExpectSingle, lastFound_);
+    case Number::TooBig:
+      return fail(FieldErrorKind::OutOfRange, kExpectSingle, lastFound_);
+    case Number::Ok:
+      break;
+  }
+  out = f + 0.0f;  // no negative zero
+  return true;
+}
+
+}  // namespace tovarin

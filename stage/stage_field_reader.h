@@ -1,0 +1,142 @@
+#pragma once
+// Reads the fields of a stage file front to back, one destination type per call.
+//
+// Field syntax:
+//  - A field ends at a comma or a line end; CR LF, a lone LF and a lone CR each end a line.
+//  - Blanks and tabs in front of a field are skipped; trailing blanks and tabs before the
+//    separator are dropped too.
+//  - A field that opens with a double quote runs to the next double quote and may hold
+//    commas and line ends. After the closing quote only blanks or tabs may come before the
+//    separator: other text there is refused rather than silently dropped, since it almost
+//    always means a quote in the wrong place.
+//  - Any other field runs to the next separator; a double quote inside it is an ordinary
+//    character.
+//  - An empty field reads as empty text, as 0, or as the empty loose value. Only blanks left
+//    before the end of the file count as no field at all (end of file).
+//  - Numbers: optional + or -, digits with an optional decimal point, optional exponent
+//    (1e3, 2.5E-1). Whole-number destinations refuse a fraction instead of rounding it: a
+//    stage maker who writes 2.5 hit points has made a mistake worth hearing about. Text where
+//    a number is due is refused. A quoted number is accepted by the typed number fields;
+//    a loose field reads anything quoted as text.
+//  - A NUL byte inside a field is refused: such a file is binary data, not a stage.
+//
+// Encoding: a file that is valid UTF-8 as a whole (a UTF-8 byte-order mark skipped) is read
+// as UTF-8, any other as code page 932. Separators, blanks and quotes are single bytes below
+// 0x40 in both, so fields are cut byte by byte and only then converted. Bytes that are not
+// valid code page 932 become U+FFFD.
+//
+// Bounds: only the first kMaxFileBytes of a file are read into memory (a field that would need
+// more fails), and one field holds at most kMaxFieldBytes. A real stage is a few kilobytes; the
+// largest sensible one (ten objects of 100 steps and six long messages) stays far below both.
+//
+// Positions are 1-based lines and columns; a column counts characters of the decoded line
+// (a double-byte code page 932 character or a UTF-8 sequence is one column, a tab is one).
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/loose_value.h"
+
+namespace tovarin {
+
+struct FieldPosition {
+  int line = 0;
+  int column = 0;
+
+  friend bool operator==(const FieldPosition&, const FieldPosition&) = default;
+};
+
+enum class FieldErrorKind {
+  EndOfFile,       // no field is left
+  NotANumber,      // text where a number is due
+  NotWhole,        // a fraction in a whole-number field
+  OutOfRange,      // a number that does not fit its destination
+  NulByte,         // a NUL byte inside the field
+  TooLong,         // a field longer than kMaxFieldBytes
+  UnclosedQuote,   // the file ends inside a quoted field
+  TextAfterQuote,  // something other than the separator follows a closing quote
+  FileTooLarge,    // a field needed past kMaxFileBytes
+};
+
+struct FieldError {
+  FieldErrorKind kind = FieldErrorKind::EndOfFile;
+  FieldPosition position;
+  std::string expected;  // e.g. "a whole number from -32768 to 32767"
+  std::string found;     // the field as written (quoted, shortened) or e.g. "end of file"
+};
+
+class StageFieldReader {
+ public:
+  enum class Encoding { Utf8, Cp932 };
+
+  static constexpr std::size_t kMaxFieldBytes = 64 * 1024;
+  static constexpr std::size_t kMaxFileBytes = 4 * 1024 * 1024;
+
+  // Opens a stage file and reads it (up to kMaxFileBytes) into memory, closing it again.
+  // Only a regular file is opened, and nothing waits: a FIFO, device or folder is refused
+  // before it is opened. On failure `whyNot` says what was found ("a folder", ...).
+  static std::unique_ptr<StageFieldReader> Open(const std::string& path, std::string& whyNot);
+
+  // Reads fields from bytes in memory (at most kMaxFileBytes of them are used).
+  explicit StageFieldReader(std::string_view bytes);
+  ~StageFieldReader();
+  StageFieldReader(const StageFieldReader&) = delete;
+  StageFieldReader& operator=(const StageFieldReader&) = delete;
+
+  // Each reads the next field; on failure the destination is unchanged and error() tells why.
+  bool ReadText(std::string& out);
+  bool ReadLoose(LooseValue& out);
+  bool ReadU8(std::uint8_t& out);
+  bool ReadI16(std::int16_t& out);
+  bool ReadI32(std::int32_t& out);
+  bool ReadSingle(float& out);
+
+  const FieldError& error() const { return error_; }
+  // Where the field last read (or tried) starts, and how it was written, for diagnostics.
+  FieldPosition lastPosition() const { return lastPosition_; }
+  const std::string& lastFound() const { return lastFound_; }
+  // Where the next field will start (blanks in front of it skipped).
+  FieldPosition NextPosition();
+
+  Encoding encoding() const { return encoding_; }
+
+ private:
+  struct RawField {
+    std::size_t begin = 0;  // the value's bytes, quotes excluded
+    std::size_t end = 0;
+    bool quoted = false;
+  };
+  enum class Number { Ok, NotANumber, TooBig };
+
+  StageFieldReader(std::string&& bytes, bool truncated);
+  void init();
+  bool next(RawField& field, const char* expected);
+  bool fail(FieldErrorKind kind, const char* expected, std::string found);
+  bool readWhole(double low, double high, const char* expected, double& out);
+  void skipBlanks();
+  FieldPosition positionAt(std::size_t offset);
+  std::string decode(std::size_t begin, std::size_t end) const;
+  std::string describe(const RawField& field) const;
+  static std::string_view trim(std::string_view s);
+  template <typename T>
+  static Number parseNumber(std::string_view s, T& out);
+
+  std::string bytes_;
+  bool truncated_ = false;  // the source held more than kMaxFileBytes
+  Encoding encoding_ = Encoding::Cp932;
+  std::size_t pos_ = 0;
+  // The line and column of byte cursor_, moved forward on demand.
+  std::size_t cursor_ = 0;
+  int line_ = 1;
+  int column_ = 1;
+  FieldError error_;
+  FieldPosition lastPosition_;
+  std::string lastFound_;
+  struct Converter;
+  std::unique_ptr<Converter> converter_;
+};
+
+}  // namespace tovarin
