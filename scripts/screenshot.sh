@@ -35,5 +35,5 @@ mkdir -p "$root/docs"
 out="$root/docs/screenshot-game.png"
 # The game looks its sounds up in the current folder first; run beside them.
 cd "$build/game"
-xvfb-run -a -s "-screen 0 800x600x24" "$build/game/tovarin_screenshot" "$out" "$stage" "${2:-100}"
+xvfb-run -a -s "-screen 0 800x600x24" "$build/ui/screenshot/tovarin_screenshot" "$out" "$stage" "${2:-100}"
 echo "Wrote $out"
