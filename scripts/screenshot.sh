@@ -18,7 +18,7 @@ fi
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$build" --target tovarin_screenshot tovarin_sounds
+cmake --build "$build" --target tovarin_screenshot tovarin_sounds tovarin_sample_stages
 
 stage="${1:-}"
 if [ -z "$stage" ]; then
