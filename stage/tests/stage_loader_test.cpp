@@ -365,6 +365,29 @@ TEST(LoadFailure, DetailsReadAsASentence) {
             "The stage file could not be opened: expected a regular file that can be read, found a folder.");
 }
 
+TEST(LoadFailure, JapaneseDetailsUseTheHelpFilesNames) {
+  GameState s;
+  auto failure = ReadStageBytes(Stage("300", ""), s);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->DetailsJapanese(),
+            "場所: 6 行目、1 文字目\n項目: オブジェクト数\n必要なもの: 0〜10 のオブジェクト数\n実際: \"300\"");
+
+  failure = ReadStageBytes(Lines({"T", "10", "5", "3", "6", "1", "1,3,60,80", "1,2,0,0,2.5"}), s);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->DetailsJapanese(),
+            "場所: 8 行目、9 文字目\n項目: オブジェクト 1 の動き 1 の時間\n"
+            "必要なもの: -32768〜32767 の整数\n実際: \"2.5\"");
+
+  failure = ReadStageBytes(Lines({"T", "10", "5", "3", "6", "1", "1,3,60,80", "4", "m1", "90"}), s);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->DetailsJapanese(),
+            "場所: 11 行目、1 文字目\n項目: 評価メッセージ 2\n必要なもの: 文字\n実際: ファイルの終わり");
+
+  const LoadFailure open{kOpenFailedMessage, 0, 0, "", "a regular file that can be read", "a folder"};
+  EXPECT_EQ(open.DetailsJapanese(),
+            "ステージファイルを開けませんでした。\n必要なもの: 読むことのできる普通のファイル\n実際: フォルダー");
+}
+
 TEST(LoadFailure, LongFieldsAreShortenedInTheReport) {
   GameState s;
   const auto failure = ReadStageBytes(Lines({"T", std::string(500, 'x')}), s);
