@@ -272,6 +272,47 @@ class ToolTest : public QObject {
                           "tick 306: message \"地球は滅亡しました\"", "end: tick 600 lost"}));
   }
 
+  void simulateOrdersTheEventsOfOneTick_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("lines");
+    // The bullet hits the object beside the turret on the tick it is fired.
+    QTest::newRow("shot and hit") << QStringList{"sim_pointblank.TVD", "--ticks", "3", "--hold", "space:1-1"}
+                                  << QStringList{"tick 1: shot slot 3",
+                                                 "tick 1: hit object 1 (0 left)",
+                                                 "tick 1: destroyed object 1",
+                                                 "tick 1: message \"敵は全滅しました\"",
+                                                 "tick 1: results \"1 発\" \"1 発\" \"100. ％\" \"A\"",
+                                                 "end: tick 3 cleared"};
+    // The only bullet reaches both objects at once: two hits, then the loss on the same tick.
+    QTest::newRow("one bullet, two objects")
+        << QStringList{"sim_double.TVD", "--ticks", "20", "--hold", "space:1-1"}
+        << QStringList{"tick 1: shot slot 3",
+                       "tick 6: hit object 1 (0 left)",
+                       "tick 6: destroyed object 1",
+                       "tick 6: hit object 2 (1 left)",
+                       "tick 6: message \"弾が尽きた!!\"",
+                       "tick 6: message \"地球は滅亡しました\"",
+                       "end: tick 20 lost"};
+    // Texts from the file stay on their line: quotes, backslashes and line ends escaped.
+    QTest::newRow("quotes in a text") << QStringList{"sim_quote.TVD", "--ticks", "1"}
+                                      << QStringList{"tick 1: message \"敵は全滅しました\"",
+                                                     "tick 1: results \"0 発\" \"0 発\" \"--- ％\" "
+                                                     "\"Say \\\"hi\\\" \\\\o/\"",
+                                                     "end: tick 1 cleared"};
+    QTest::newRow("line end in a text") << QStringList{"sim_lines.TVD", "--ticks", "1"}
+                                        << QStringList{"tick 1: message \"敵は全滅しました\"",
+                                                       "tick 1: results \"0 発\" \"0 発\" \"--- ％\" "
+                                                       "\"first\\nsecond\"",
+                                                       "end: tick 1 cleared"};
+  }
+  void simulateOrdersTheEventsOfOneTick() {
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, lines);
+    const Run r = Tool(QStringList{"simulate"} + args);
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.lines(), lines);
+  }
+
   void simulateRunsExactlyTheTicksAsked() {
     Run r = Tool({"simulate", "RENSHU.TVD", "--ticks", "0"}, TOVARIN_SAMPLE_STAGES);
     QCOMPARE(r.lines(), QStringList({"end: tick 0 running"}));
