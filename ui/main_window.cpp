@@ -7,18 +7,13 @@
 #include <QLayout>
 #include <QMenuBar>
 
+#include "stage/stage_loader.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/game_timer.h"
 #include "ui/key_codes.h"
 #include "ui/playfield_widget.h"
 #include "ui/sprite_images.h"
 
-#if __has_include("stage/stage_loader.h")
-#include "stage/stage_loader.h"
-#define TOVARIN_HAVE_STAGE_LOADER 1
-#else
-#define TOVARIN_HAVE_STAGE_LOADER 0
-#endif
 
 namespace tovarin::ui {
 
@@ -135,12 +130,7 @@ void MainWindow::onTimer1Tick() { game_.Tick(); }
 void MainWindow::onOpen() {
   // The chooser exists only while it is shown.
   std::unique_ptr<StageChooser> chooser = dialogs_.makeChooser(this, QCoreApplication::applicationDirPath());
-#if TOVARIN_HAVE_STAGE_LOADER
   OpenStage(game_, *this, *chooser, tags_);
-#else
-  // Temporary until the stage loader is in: the chooser runs, nothing is loaded.
-  chooser->ShowModal(tags_);
-#endif
 }
 
 void MainWindow::onQuit() { close(); }

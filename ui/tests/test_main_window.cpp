@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QMenuBar>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QWindow>
 #include <QtTest>
 #include <functional>
 
 #include "core/game.h"
+#include "stage/stage_loader.h"
 #include "ui/fonts/fonts.h"
 #include "ui/game_timer.h"
 #include "ui/main_window.h"
@@ -343,6 +345,54 @@ class MainWindowTest : public QObject {
     QVERIFY(d.results.empty());
     QCOMPARE(s.triggerHeld, kFalse);
     QCOMPARE(form.surface().ammoLabelText(), QStringLiteral("残り弾数： 0"));
+  }
+
+  void openLoadsTheChosenStage() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString good = dir.filePath("GOOD.TVD");
+    const QString bad = dir.filePath("BAD.TVD");
+    {
+      QFile f(good);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write("\"<i>練習</i>\"\r\n12\r\n2\r\n5\r\n8\r\n1\r\n1,2,200,100\r\n1,1,0,0,50\r\n4\r\n"
+              "最高\r\n80\r\nよし\r\n60\r\nまあまあ\r\n40\r\nもう少し\r\n20\r\nがんばれ\r\n");
+      QFile g(bad);
+      QVERIFY(g.open(QIODevice::WriteOnly));
+      g.write("\"壊れた面\"\r\n");
+    }
+    Dialogs d;
+    MainWindow form(d.hooks());
+    form.Load();
+    // Cancel: nothing is read, nothing changes.
+    const GameState before = form.game().state();
+    form.findChild<QAction*>(QStringLiteral("mnuOpen"))->trigger();
+    QCOMPARE(d.chooserDirs.size(), size_t(1));
+    QVERIFY(form.game().state() == before);
+    QVERIFY(d.messages.empty());
+    // A good file starts its stage; its title shows as written.
+    d.choose = [&](ChooserTags& t) {
+      t.openTag = "C";
+      t.pathTag = good.toStdString();
+    };
+    form.onOpen();
+    QVERIFY(d.messages.empty());
+    QCOMPARE(form.game().state().stageRunning, kTrue);
+    QCOMPARE(form.caption(), QStringLiteral("Tovarin v1.0 <i>練習</i>"));
+    QCOMPARE(form.surface().ammoLabelText(), QStringLiteral("残り弾数： 12"));
+    // A broken file is reported in one box and leaves the running stage as it was.
+    const GameState running = form.game().state();
+    d.choose = [&](ChooserTags& t) {
+      t.openTag = "C";
+      t.pathTag = bad.toStdString();
+    };
+    form.onOpen();
+    QCOMPARE(d.messages.size(), size_t(1));
+    QCOMPARE(d.messages[0].text, QString::fromUtf8(kHeadFailedMessage));
+    QCOMPARE(d.messages[0].style, mb::OkOnly);
+    QVERIFY(!d.messages[0].details.isEmpty());
+    QVERIFY(form.game().state() == running);
+    QCOMPARE(form.caption(), QStringLiteral("Tovarin v1.0 <i>練習</i>"));
   }
 
   void turningMovesTheBarrelOnScreen() {
