@@ -171,7 +171,8 @@ class ToolTest : public QObject {
                                 << QStringList{"w_hitpoints.TVD:7:3: warning: hit points 0: object 1 falls to its "
                                                "first hit but adds 0 to the shots needed"};
     QTest::newRow("no objects")
-        << "w_noobjects.TVD" << QStringList{"w_noobjects.TVD:6:1: warning: no objects: the stage is cleared on its first tick"};
+        << "w_noobjects.TVD"
+        << QStringList{"w_noobjects.TVD:6:1: warning: no objects: the stage is cleared on its first tick"};
   }
   void checkWarnsOfWhatWillNotPlayAsMeant() {
     QFETCH(QString, file);
