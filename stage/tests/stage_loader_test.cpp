@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 #include "stage_text.h"
 
@@ -352,6 +353,44 @@ TEST(LoadStage, DamagedFilesNeverLeaveUnusableValues) {
     }
   }
   EXPECT_GT(loaded, 100);  // the damage is not always fatal, so both paths were walked
+}
+
+TEST(LoadStage, RecordsWhereEveryFieldStarts) {
+  GameState s;
+  StageFieldPositions at;
+  // Blanks in front of a field are not part of it; columns count characters, not bytes.
+  std::string bytes = WorkedExample();
+  bytes.replace(bytes.find("1,2,0,0,100"), 11, "1,2,0,  0,100");
+  ASSERT_FALSE(ReadStageBytes(ToCp932(bytes), s, &at));
+  const std::vector<std::pair<std::string, FieldPosition>> expected = {
+      {"title", {1, 1}},
+      {"ammunition", {2, 1}},
+      {"object count", {6, 1}},
+      {"sprite type of object 1", {7, 1}},
+      {"y of object 1", {7, 8}},
+      {"kind of step 1 of object 1", {8, 1}},
+      {"paramAngle of step 1 of object 1", {8, 9}},
+      {"duration of step 1 of object 1", {8, 11}},
+      {"kind of step 3 of object 1", {10, 1}},  // the closing 4
+      {"duration of step 2 of object 2", {13, 10}},
+      {"message 1", {15, 1}},
+      {"threshold 5", {22, 1}},
+      {"message 5", {23, 1}},
+  };
+  for (const auto& [field, position] : expected) {
+    ASSERT_TRUE(at.contains(field)) << field;
+    EXPECT_EQ(at.at(field), position) << field;
+  }
+  // One entry per field: 6 head fields, 4 + 2 x 5 + 1 per object, 9 rating fields.
+  EXPECT_EQ(at.size(), 6u + 2 * 15 + 9);
+}
+
+TEST(LoadStage, RecordsPositionsAsFarAsReadingGot) {
+  GameState s;
+  StageFieldPositions at;
+  ASSERT_TRUE(ReadStageBytes(Stage("1", Lines({"1,x,60,80"})), s, &at));
+  EXPECT_TRUE(at.contains("sprite type of object 1"));
+  EXPECT_FALSE(at.contains("hit points of object 1"));
 }
 
 TEST(LoadFailure, DetailsReadAsASentence) {
