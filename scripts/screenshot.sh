@@ -40,4 +40,17 @@ out="$root/docs/screenshot-game.png"
 cd "$build/game"
 tool="$build/ui/screenshot/tovarin_screenshot"
 xvfb-run -a -s "-screen 0 800x600x24" "$tool" "$out" "$stage" "${2:-100}"
-xvfb-run -a -s "-screen 0 800x600x24" "$tool" --dialogs "$root/docs" "$build/game" RENSHU.TVD
+
+# The chooser picture shows the folder chain; a copy of the game's stages in a
+# short, fixed folder keeps this checkout's path out of the documentation.
+shown=/tmp/Tovarin
+if [ -e "$shown" ] && [ ! -f "$shown/.tovarin-screenshot" ]; then
+  echo "$shown exists and was not made by this script; move it away first." >&2
+  exit 1
+fi
+rm -rf "$shown"
+mkdir -p "$shown"
+touch "$shown/.tovarin-screenshot"
+trap 'rm -rf "$shown"' EXIT
+cp "$build"/game/*.TVD "$shown"/
+xvfb-run -a -s "-screen 0 800x600x24" "$tool" --dialogs "$root/docs" "$shown" RENSHU.TVD
