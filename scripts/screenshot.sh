@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Plays a sample stage in the real game window under a virtual X server and saves
-# docs/screenshot-game.png.   scripts/screenshot.sh [stage.TVD] [ticks]
+# Under a virtual X server: plays a sample stage in the real game window and saves
+# docs/screenshot-game.png; then opens the real dialogs from the window's menus and
+# saves docs/screenshot-about.png, docs/screenshot-chooser.png (File > Open in the
+# game folder) and docs/screenshot-results.png (after RENSHU.TVD is played to a clear).
+#   scripts/screenshot.sh [stage.TVD] [ticks]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${TOVARIN_BUILD_DIR:-$root/build}"
@@ -35,5 +38,19 @@ mkdir -p "$root/docs"
 out="$root/docs/screenshot-game.png"
 # The game looks its sounds up in the current folder first; run beside them.
 cd "$build/game"
-xvfb-run -a -s "-screen 0 800x600x24" "$build/ui/screenshot/tovarin_screenshot" "$out" "$stage" "${2:-100}"
-echo "Wrote $out"
+tool="$build/ui/screenshot/tovarin_screenshot"
+xvfb-run -a -s "-screen 0 800x600x24" "$tool" "$out" "$stage" "${2:-100}"
+
+# The chooser picture shows the folder chain; a copy of the game's stages in a
+# short, fixed folder keeps this checkout's path out of the documentation.
+shown=/tmp/Tovarin
+if [ -e "$shown" ] && [ ! -f "$shown/.tovarin-screenshot" ]; then
+  echo "$shown exists and was not made by this script; move it away first." >&2
+  exit 1
+fi
+rm -rf "$shown"
+mkdir -p "$shown"
+touch "$shown/.tovarin-screenshot"
+trap 'rm -rf "$shown"' EXIT
+cp "$build"/game/*.TVD "$shown"/
+xvfb-run -a -s "-screen 0 800x600x24" "$tool" --dialogs "$root/docs" "$shown" RENSHU.TVD

@@ -1,15 +1,26 @@
-// Plays a stage in the real main window for a few seconds and saves a picture of it.
+// Pictures of the real game for the documentation (scripts/screenshot.sh).
 //   tovarin_screenshot <output.png> <stage.TVD> [ticks]
-// The stage is opened through File > Open with the chooser answered by the given
-// path; message boxes are answered at once. Keys are pressed as a player would.
+//     Plays the stage in the main window for a while and saves the window. The stage
+//     is opened through File > Open with the chooser answered by the given path;
+//     message boxes are answered at once. Keys are pressed as a player would.
+//   tovarin_screenshot --dialogs <docs-folder> <game-folder> [stage file name]
+//     Opens the real dialogs as a player does and saves each while it is open:
+//     screenshot-about.png (Help > About), screenshot-chooser.png (File > Open in the
+//     game folder, the stage selected) and screenshot-results.png (the results after
+//     that stage is played to a clear).
 #include <QApplication>
+#include <QDir>
 #include <QKeyEvent>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTextStream>
 #include <cstdio>
 
+#include "ui/dialogs/dialogs.h"
 #include "ui/fonts/fonts.h"
 #include "ui/main_window.h"
 #include "ui/playfield_widget.h"
+#include "ui/road/road_support.h"
 #include "ui/sprite_images.h"
 
 namespace {
@@ -27,27 +38,29 @@ class GivenFileChooser : public tovarin::StageChooser {
   std::string path_;
 };
 
-void Key(QWidget* to, QEvent::Type type, int key) {
-  QKeyEvent e(type, key, Qt::NoModifier);
+void Key(QWidget* to, QEvent::Type type, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  QKeyEvent e(type, key, mods);
   QApplication::sendEvent(to, &e);
 }
 
-}  // namespace
+// Presses Enter in a modal window: its default button answers.
+void PressEnter(QWidget* modal) {
+  QWidget* to = modal->focusWidget() ? modal->focusWidget() : modal;
+  Key(to, QEvent::KeyPress, Qt::Key_Return);
+  Key(to, QEvent::KeyRelease, Qt::Key_Return);
+}
 
-int main(int argc, char** argv) {
-  QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
-  QApplication app(argc, argv);
-  const QStringList args = QApplication::arguments();
-  if (args.size() < 3) {
-    std::fprintf(stderr, "usage: tovarin_screenshot <output.png> <stage.TVD> [ticks]\n");
-    return 2;
+bool Save(QWidget* widget, const QString& path) {
+  QApplication::processEvents();
+  if (widget->grab().save(path, "PNG")) {
+    QTextStream(stdout) << "Wrote " << path << "\n";
+    return true;
   }
-  const QString output = args[1];
-  const std::string stage = args[2].toStdString();
-  const int ticks = args.size() > 3 ? args[3].toInt() : 100;
-  QApplication::setWindowIcon(tovarin::ui::NightSkyIcon());
-  tovarin::ui::InstallFontSubstitutes();
+  std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+  return false;
+}
 
+int PlayAndSave(const QString& output, const std::string& stage, int ticks) {
   tovarin::ui::DialogHooks hooks = tovarin::ui::DialogHooks::Real();
   hooks.messageBox = [](QWidget*, const QString& text, int style, const QString&) {
     QTextStream(stderr) << "message: " << text << "\n";
@@ -78,9 +91,96 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
   }
   QApplication::processEvents();
-  if (!form.grab().save(output, "PNG")) {
-    std::fprintf(stderr, "cannot write %s\n", qPrintable(output));
+  return Save(&form, output) ? 0 : 1;
+}
+
+// The real dialogs, opened from the real main window's menus.
+int SaveDialogs(const QString& docs, const QString& gameDir, const QString& stageName) {
+  using tovarin::road::ModalScript;
+  tovarin::ui::DialogHooks hooks = tovarin::ui::DialogHooks::Real();
+  // This tool does not live in the game folder; the chooser opens there all the same.
+  hooks.makeChooser = [gameDir](QWidget* parent, const QString&) {
+    return tovarin::ui::MakeStageChooser(parent, gameDir);
+  };
+  tovarin::ui::MainWindow form(std::move(hooks));
+  form.Load();
+  QApplication::processEvents();
+  bool ok = true;
+  ModalScript script(nullptr, 5000);
+
+  script.Expect("About box", [&](QWidget* m) {
+    ok &= Save(m, QDir(docs).filePath("screenshot-about.png"));
+    PressEnter(m);
+  });
+  form.findChild<QAction*>(QStringLiteral("mnuAbout"))->trigger();
+
+  script.Expect("chooser", [&](QWidget* m) {
+    auto* file1 = m->findChild<QListWidget*>(QStringLiteral("File1"));
+    const QList<QListWidgetItem*> found = file1 ? file1->findItems(stageName, Qt::MatchExactly) : QList<QListWidgetItem*>{};
+    if (found.isEmpty()) {
+      std::fprintf(stderr, "%s is not listed in %s\n", qPrintable(stageName), qPrintable(gameDir));
+      ok = false;
+      tovarin::road::CloseModal(m);
+      return;
+    }
+    // As after a click on the file: the list has the focus and the file is selected.
+    file1->setFocus();
+    file1->setCurrentItem(found[0]);
+    ok &= Save(m, QDir(docs).filePath("screenshot-chooser.png"));
+    PressEnter(m);
+  });
+  form.findChild<QAction*>(QStringLiteral("mnuOpen"))->trigger();
+  tovarin::GameState& s = form.game().state();
+  if (!ok || s.stageRunning != tovarin::kTrue) {
+    std::fprintf(stderr, "the stage %s did not start: %s\n", qPrintable(stageName),
+                 qPrintable(script.Errors().join("; ")));
     return 1;
   }
-  return 0;
+
+  script.Expect("clear message", [](QWidget* m) { PressEnter(m); });
+  script.Expect("results dialog", [&](QWidget* m) {
+    ok &= Save(m, QDir(docs).filePath("screenshot-results.png"));
+    if (auto* button = m->findChild<QPushButton*>(QStringLiteral("Command1"))) button->click();
+  });
+  tovarin::road::AimingPlayer player;
+  tovarin::road::HeldKeys held;
+  QWidget* keys = form.playfield();
+  for (int t = 0; t < 20000 && s.stageRunning == tovarin::kTrue && script.Errors().isEmpty(); ++t) {
+    const tovarin::road::HeldKeys want = player.Next(s);
+    const auto change = [keys](bool was, bool now, int key) {
+      if (was != now) Key(keys, now ? QEvent::KeyPress : QEvent::KeyRelease, key);
+    };
+    change(held.left, want.left, Qt::Key_Left);
+    change(held.right, want.right, Qt::Key_Right);
+    change(held.fire, want.fire, Qt::Key_Space);
+    held = want;
+    form.onTimer1Tick();
+    QApplication::processEvents();
+  }
+  if (!script.Errors().isEmpty() || !script.AllDone()) {
+    std::fprintf(stderr, "the stage was not cleared as planned: %s %s\n", qPrintable(script.Errors().join("; ")),
+                 qPrintable(script.Pending().join(", ")));
+    return 1;
+  }
+  return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
+  QApplication app(argc, argv);
+  const QStringList args = QApplication::arguments();
+  QApplication::setWindowIcon(tovarin::ui::NightSkyIcon());
+  tovarin::ui::InstallFontSubstitutes();
+
+  if (args.size() >= 4 && args[1] == QLatin1String("--dialogs"))
+    return SaveDialogs(args[2], QDir(args[3]).absolutePath(), args.size() > 4 ? args[4] : QStringLiteral("RENSHU.TVD"));
+  if (args.size() < 3 || args[1].startsWith(QLatin1String("--"))) {
+    std::fprintf(stderr,
+                 "usage: tovarin_screenshot <output.png> <stage.TVD> [ticks]\n"
+                 "       tovarin_screenshot --dialogs <docs-folder> <game-folder> [stage file name]\n");
+    return 2;
+  }
+  return PlayAndSave(args[1], args[2].toStdString(), args.size() > 3 ? args[3].toInt() : 100);
 }
