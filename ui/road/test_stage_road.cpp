@@ -315,8 +315,8 @@ class StageRoadTest : public QObject {
     QVERIFY(message.text.contains(u'2'));
     QCOMPARE(message.icon, QMessageBox::NoIcon);
     QCOMPARE(message.buttons, QStringList{QStringLiteral("OK")});
-    QCOMPARE(message.details, QString::fromStdString(failure->Details()));
-    QVERIFY2(message.details.startsWith(QStringLiteral("Line 10, column 3")), qPrintable(message.details));
+    QCOMPARE(message.details, QString::fromStdString(failure->DetailsJapanese()));
+    QVERIFY2(message.details.startsWith(QStringLiteral("場所: 10 行目、3 文字目")), qPrintable(message.details));
     QVERIFY(message.details.contains(QStringLiteral("たくさん")));
 
     // The stage that was running goes on as it was.
