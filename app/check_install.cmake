@@ -1,0 +1,31 @@
+cmake_minimum_required(VERSION 3.25)
+# Installs the build into a scratch prefix and checks the layout a player's system gets:
+# the game folder with the program and its files, the bin link, the desktop entry.
+#   cmake -DBUILD_DIR=... -DPREFIX=... -DLIBDIR=... -P check_install.cmake
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${PREFIX}"
+                RESULT_VARIABLE rc OUTPUT_QUIET)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "install failed: ${rc}")
+endif()
+foreach(f ${LIBDIR}/tovarin/tovarin ${LIBDIR}/tovarin/shot.wav ${LIBDIR}/tovarin/hit.wav
+          share/applications/tovarin.desktop share/icons/hicolor/32x32/apps/tovarin.xpm)
+  if(NOT EXISTS "${PREFIX}/${f}")
+    message(FATAL_ERROR "missing after install: ${f}")
+  endif()
+endforeach()
+if(NOT IS_SYMLINK "${PREFIX}/bin/tovarin")
+  message(FATAL_ERROR "bin/tovarin is not a link")
+endif()
+file(REAL_PATH "${PREFIX}/bin/tovarin" resolved)
+file(REAL_PATH "${PREFIX}/${LIBDIR}/tovarin/tovarin" expected)
+if(NOT resolved STREQUAL expected)
+  message(FATAL_ERROR "bin/tovarin leads to ${resolved}, not ${expected}")
+endif()
+file(STRINGS "${PREFIX}/share/applications/tovarin.desktop" entry)
+foreach(line "Exec=tovarin" "Icon=tovarin" "Type=Application")
+  if(NOT line IN_LIST entry)
+    message(FATAL_ERROR "desktop entry lacks ${line}")
+  endif()
+endforeach()
+file(REMOVE_RECURSE "${PREFIX}")

@@ -1,0 +1,210 @@
+#include "ui/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QMenuBar>
+
+#include "stage/stage_loader.h"
+#include "ui/dialogs/dialogs.h"
+#include "ui/game_timer.h"
+#include "ui/key_codes.h"
+#include "ui/playfield_widget.h"
+#include "ui/sprite_images.h"
+
+
+namespace tovarin::ui {
+
+namespace {
+
+QString FromUtf8(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+// The title bar treats "[*]" as the modified-document marker; doubled, it shows as written.
+QString LiteralWindowTitle(const QString& caption) {
+  QString title = caption;
+  title.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
+  return title;
+}
+
+bool IsGameKey(int qtKey) { return qtKey == Qt::Key_Left || qtKey == Qt::Key_Right || qtKey == Qt::Key_Space; }
+
+}  // namespace
+
+DialogHooks DialogHooks::Real() {
+  DialogHooks hooks;
+  hooks.messageBox = [](QWidget* parent, const QString& text, int style, const QString& details) {
+    return ShowMessageBox(parent, text, style, details);
+  };
+  hooks.showResults = [](QWidget* parent, const ResultsTexts& texts) { ShowResultsDialog(parent, texts); };
+  hooks.showAbout = [](QWidget* parent) { ShowAboutBox(parent); };
+  hooks.showHelp = [](QWidget* parent, const QString& file) { ShowHelp(parent, file); };
+  hooks.makeChooser = [](QWidget* parent, const QString& dir) { return MakeStageChooser(parent, dir); };
+  return hooks;
+}
+
+MainWindow::MainWindow(DialogHooks dialogs, QWidget* parent)
+    : QMainWindow(parent), game_(surface_, sound_, *this), dialogs_(std::move(dialogs)) {
+  const DialogHooks real = DialogHooks::Real();
+  if (!dialogs_.messageBox) dialogs_.messageBox = real.messageBox;
+  if (!dialogs_.showResults) dialogs_.showResults = real.showResults;
+  if (!dialogs_.showAbout) dialogs_.showAbout = real.showAbout;
+  if (!dialogs_.showHelp) dialogs_.showHelp = real.showHelp;
+  if (!dialogs_.makeChooser) dialogs_.makeChooser = real.makeChooser;
+
+  setObjectName(QStringLiteral("Form1"));
+  // Fixed frame with system menu, minimise and close, but no maximise.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  SetCaption(kAppTitle);
+  setWindowIcon(NightSkyIcon());
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, Qt::white);
+  setPalette(pal);
+
+  playfield_ = new PlayfieldWidget(surface_, this);
+  setCentralWidget(playfield_);
+  buildMenus();
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+  move(120, 63);
+  playfield_->setFocus();
+
+  timer1_ = new GameTimer(this);
+  connect(timer1_, &GameTimer::tick, this, &MainWindow::onTimer1Tick);
+
+  sound_.Preload(kShotSound);
+  sound_.Preload(kHitSound);
+
+  // Key preview: the window sees the game's keys before any control on it.
+  qApp->installEventFilter(this);
+}
+
+MainWindow::~MainWindow() {
+  qApp->removeEventFilter(this);
+  timer1_->stop();
+  // The surface is a member and dies before the base class deletes the child
+  // widgets; the widget that shows it goes first.
+  delete playfield_;
+}
+
+void MainWindow::buildMenus() {
+  QMenuBar* bar = menuBar();
+  QMenu* file = bar->addMenu(QStringLiteral("ファイル(&F)"));
+  file->setObjectName(QStringLiteral("mnuL1_0"));
+  QAction* open = file->addAction(QStringLiteral("ファイルを開く(&O)"), this, &MainWindow::onOpen);
+  open->setObjectName(QStringLiteral("mnuOpen"));
+  open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  QAction* quit = file->addAction(QStringLiteral("終了(&Q)"), this, &MainWindow::onQuit);
+  quit->setObjectName(QStringLiteral("mnuQuit"));
+  quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+  QMenu* help = bar->addMenu(QStringLiteral("ヘルプ(&H)"));
+  help->setObjectName(QStringLiteral("mnuL1_1"));
+  QAction* helpItem = help->addAction(QStringLiteral("ヘルプ(&H)"), this, &MainWindow::onHelp);
+  helpItem->setObjectName(QStringLiteral("mnuHelp"));
+  helpItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+  QAction* about = help->addAction(QStringLiteral("このソフトについて(&A)"), this, &MainWindow::onAbout);
+  about->setObjectName(QStringLiteral("mnuAbout"));
+  about->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+}
+
+void MainWindow::Load() {
+  show();
+  game_.Load();
+}
+
+void MainWindow::SetCaption(const std::string& caption) {
+  caption_ = FromUtf8(caption);
+  setWindowTitle(LiteralWindowTitle(caption_));
+}
+
+int MainWindow::MessageBox(const std::string& text, int style, const std::string& details) {
+  return dialogs_.messageBox(this, FromUtf8(text), style, FromUtf8(details));
+}
+
+void MainWindow::ShowResults(const ResultsTexts& texts) { dialogs_.showResults(this, texts); }
+
+void MainWindow::onTimer1Tick() { game_.Tick(); }
+
+void MainWindow::onOpen() {
+  // The chooser exists only while it is shown.
+  std::unique_ptr<StageChooser> chooser = dialogs_.makeChooser(this, QCoreApplication::applicationDirPath());
+  OpenStage(game_, *this, *chooser, tags_);
+}
+
+void MainWindow::onQuit() { close(); }
+
+void MainWindow::onHelp() {
+  // Like a player pressing F1: queued, handled once this item has returned.
+  QWidget* target = keyTarget();
+  QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier));
+  QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, Qt::Key_F1, Qt::NoModifier));
+}
+
+void MainWindow::onAbout() { dialogs_.showAbout(this); }
+
+void MainWindow::openHelpFile() {
+  dialogs_.showHelp(this, QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(kHelpFileName)));
+}
+
+QWidget* MainWindow::keyTarget() {
+  QWidget* focus = QApplication::focusWidget();
+  return focus && focus->window() == this ? focus : this;
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !watched->isWidgetType() ||
+      static_cast<QWidget*>(watched)->window() != this)
+    return QMainWindow::eventFilter(watched, event);
+  auto* key = static_cast<QKeyEvent*>(event);
+  if (IsGameKey(key->key())) {
+    // A held key repeats as release + press pairs; only a real release lets go.
+    if (type == QEvent::KeyRelease && key->isAutoRepeat()) return true;
+    const int code = VirtualKeyOf(key->key());
+    const int shift = ShiftStateOf(key->modifiers());
+    if (type == QEvent::KeyPress)
+      game_.KeyDown(code, shift);
+    else
+      game_.KeyUp(code, shift);
+    return true;  // neither the menu bar nor any control gets them
+  }
+  if (key->key() == Qt::Key_F1 && type == QEvent::KeyPress) {
+    if (!key->isAutoRepeat()) openHelpFile();
+    return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+// Other keys reach the game once, when they arrive at the window itself.
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+  if (const int code = VirtualKeyOf(event->key())) game_.KeyDown(code, ShiftStateOf(event->modifiers()));
+  QMainWindow::keyPressEvent(event);
+}
+
+void MainWindow::keyReleaseEvent(QKeyEvent* event) {
+  if (event->isAutoRepeat()) return QMainWindow::keyReleaseEvent(event);
+  if (const int code = VirtualKeyOf(event->key())) game_.KeyUp(code, ShiftStateOf(event->modifiers()));
+  QMainWindow::keyReleaseEvent(event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  // One question at a time: a second close request while it is open is turned down.
+  if (confirmingQuit_) {
+    event->ignore();
+    return;
+  }
+  confirmingQuit_ = true;
+  const int answer = dialogs_.messageBox(this, QString::fromUtf8(kQuitQuestion), kQuitStyle, {});
+  confirmingQuit_ = false;
+  if (answer == mb::AnswerNo) {
+    event->ignore();
+    return;
+  }
+  // The program ends: no tick may run on a closed window.
+  timer1_->stop();
+  event->accept();
+}
+
+}  // namespace tovarin::ui

@@ -1,0 +1,222 @@
+#include "ui/playfield_surface.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "ui/fonts/fonts.h"
+
+namespace tovarin::ui {
+
+namespace {
+
+constexpr QRect kBounds{0, 0, PlayfieldSurface::kSize, PlayfieldSurface::kSize};
+constexpr double kLabelPoints = 14.25;
+// Coordinates beyond this cannot put anything of a ring or a sprite on the playfield,
+// and keep every integer we derive from them far from overflow.
+constexpr float kFarAway = 100000.0f;
+
+// The ring of radius 5 as fixed pixel offsets: the midpoint circle, so draw and
+// erase always touch exactly the same 28 pixels.
+struct RingPattern {
+  std::array<QPoint, 64> offsets{};
+  int count = 0;
+};
+
+constexpr RingPattern MakeRing(int r) {
+  RingPattern ring;
+  auto add = [&ring](int dx, int dy) {
+    for (int i = 0; i < ring.count; ++i)
+      if (ring.offsets[i].x() == dx && ring.offsets[i].y() == dy) return;
+    ring.offsets[ring.count++] = QPoint(dx, dy);
+  };
+  int x = 0, y = r, d = 1 - r;
+  while (x <= y) {
+    for (int sx : {1, -1})
+      for (int sy : {1, -1}) {
+        add(sx * x, sy * y);
+        add(sx * y, sy * x);
+      }
+    ++x;
+    if (d < 0) {
+      d += 2 * x + 1;
+    } else {
+      --y;
+      d += 2 * (x - y) + 1;
+    }
+  }
+  return ring;
+}
+
+constexpr RingPattern kRing = MakeRing(5);
+static_assert(kRing.count == 28);
+
+QRgb ToQRgb(Rgb c) { return qRgb(c.r, c.g, c.b); }
+
+}  // namespace
+
+bool PixelOf(float v, int& pixel) {
+  if (!(v > -kFarAway && v < kFarAway)) return false;  // NaN fails too
+  pixel = static_cast<int>(std::floor(static_cast<double>(v) + 0.5));
+  return true;
+}
+
+PlayfieldSurface::PlayfieldSurface(SpriteSet sprites)
+    : image_(kSize, kSize, QImage::Format_RGB32),
+      sprites_(std::move(sprites)),
+      labelText_(QStringLiteral("残り弾：")),
+      labelFont_(GothicFont(kLabelPoints)) {
+  for (auto* set : {&sprites_.draw, &sprites_.erase})
+    for (QImage& img : *set)
+      if (!img.isNull() && img.format() != QImage::Format_ARGB32) img = img.convertToFormat(QImage::Format_ARGB32);
+  RepaintArea(kBounds);
+}
+
+void PlayfieldSurface::changed(const QRect& area) {
+  if (listener_ && !area.isEmpty()) listener_->SurfaceChanged(area);
+}
+
+void PlayfieldSurface::Ring(float x, float y, QRgb colour) {
+  int cx = 0, cy = 0;
+  if (!PixelOf(x, cx) || !PixelOf(y, cy)) return;
+  const QRect area = QRect(cx - 5, cy - 5, 11, 11) & kBounds;
+  if (area.isEmpty()) return;
+  colour |= 0xff000000u;
+  for (int i = 0; i < kRing.count; ++i) {
+    const int px = cx + kRing.offsets[i].x();
+    const int py = cy + kRing.offsets[i].y();
+    if (px < 0 || py < 0 || px >= kSize || py >= kSize) continue;
+    reinterpret_cast<QRgb*>(image_.scanLine(py))[px] = colour;
+  }
+  changed(area);
+}
+
+void PlayfieldSurface::DrawBullet(float x, float y) { Ring(x, y, kOutlineColour); }
+
+void PlayfieldSurface::EraseBullet(float x, float y, Rgb colour) { Ring(x, y, ToQRgb(colour)); }
+
+void PlayfieldSurface::DrawSprite(int sprite, float x, float y) {
+  if (sprite < 0 || sprite >= kSpriteCount) return;
+  stamp(sprites_.draw[sprite], x, y);
+}
+
+void PlayfieldSurface::EraseSprite(int sprite, float x, float y) {
+  if (sprite < 0 || sprite >= kSpriteCount) return;
+  stamp(sprites_.erase[sprite], x, y);
+}
+
+void PlayfieldSurface::stamp(const QImage& src, float x, float y) {
+  if (src.isNull()) return;
+  int cx = 0, cy = 0;
+  if (!PixelOf(x, cx) || !PixelOf(y, cy)) return;
+  const QRect target(cx - kSpriteHalf, cy - kSpriteHalf, src.width(), src.height());
+  const QRect area = target & kBounds;
+  if (area.isEmpty()) return;
+  for (int py = area.top(); py <= area.bottom(); ++py) {
+    const auto* from = reinterpret_cast<const QRgb*>(src.constScanLine(py - target.top()));
+    auto* to = reinterpret_cast<QRgb*>(image_.scanLine(py));
+    for (int px = area.left(); px <= area.right(); ++px) {
+      const QRgb c = from[px - target.left()];
+      if (qAlpha(c) >= 128) to[px] = c | 0xff000000u;
+    }
+  }
+  changed(area);
+}
+
+QRect PlayfieldSurface::BarrelArea(QPointF end) {
+  if (!std::isfinite(end.x()) || !std::isfinite(end.y())) return {};
+  const double x0 = std::min(kBarrelFixedEnd.x(), end.x()), x1 = std::max(kBarrelFixedEnd.x(), end.x());
+  const double y0 = std::min(kBarrelFixedEnd.y(), end.y()), y1 = std::max(kBarrelFixedEnd.y(), end.y());
+  // Pixels whose centres lie within one pixel of the line: one pixel of margin each way.
+  const double left = std::clamp(std::floor(x0) - 1.0, -1.0, double(kSize));
+  const double top = std::clamp(std::floor(y0) - 1.0, -1.0, double(kSize));
+  const double right = std::clamp(std::floor(x1) + 1.0, -1.0, double(kSize));
+  const double bottom = std::clamp(std::floor(y1) + 1.0, -1.0, double(kSize));
+  return QRect(QPoint(int(left), int(top)), QPoint(int(right), int(bottom))) & kBounds;
+}
+
+void PlayfieldSurface::SetBarrelEnd(float x, float y) {
+  QPointF end(x, y);
+  if (std::isfinite(end.x()) && std::isfinite(end.y())) {
+    // Keep a far-off end's direction but bring it within reach of whole-pixel arithmetic.
+    const QPointF d = end - kBarrelFixedEnd;
+    const double reach = std::max(std::abs(d.x()), std::abs(d.y()));
+    if (reach > kFarAway) end = kBarrelFixedEnd + d * (kFarAway / reach);
+  }
+  if (end.x() == barrelEnd_.x() && end.y() == barrelEnd_.y()) return;
+  const QRect before = BarrelArea(barrelEnd_);
+  barrelEnd_ = end;
+  RepaintArea(before | BarrelArea(barrelEnd_));
+  if (listener_) listener_->RetainedElementsChanged();
+}
+
+void PlayfieldSurface::SetAmmoLabel(const std::string& text) {
+  const QString t = QString::fromUtf8(text.data(), qsizetype(text.size()));
+  if (t == labelText_) return;
+  labelText_ = t;
+  RepaintArea(kLabelBox);
+  if (listener_) listener_->RetainedElementsChanged();
+}
+
+void PlayfieldSurface::RepaintArea(const QRect& requested) {
+  const QRect area = requested & kBounds;
+  if (area.isEmpty()) return;
+  for (int py = area.top(); py <= area.bottom(); ++py) {
+    auto* line = reinterpret_cast<QRgb*>(image_.scanLine(py));
+    std::fill(line + area.left(), line + area.right() + 1, kBackgroundColour);
+  }
+  paintDisc(area);
+  paintBarrel(area);
+  paintLabel(area);
+  changed(area);
+}
+
+void PlayfieldSurface::paintDisc(const QRect& clip) {
+  const QRect area = clip & kDiscBox;
+  const double cx = kDiscBox.x() + kDiscBox.width() / 2.0;
+  const double cy = kDiscBox.y() + kDiscBox.height() / 2.0;
+  const double r = kDiscBox.width() / 2.0;
+  for (int py = area.top(); py <= area.bottom(); ++py) {
+    auto* line = reinterpret_cast<QRgb*>(image_.scanLine(py));
+    for (int px = area.left(); px <= area.right(); ++px) {
+      const double dx = px + 0.5 - cx, dy = py + 0.5 - cy;
+      const double d2 = dx * dx + dy * dy;
+      if (d2 > r * r) continue;
+      line[px] = d2 > (r - 1.0) * (r - 1.0) ? kOutlineColour : kDiscColour;
+    }
+  }
+}
+
+void PlayfieldSurface::paintBarrel(const QRect& clip) {
+  const QRect area = clip & BarrelArea(barrelEnd_);
+  if (area.isEmpty()) return;
+  const double ax = kBarrelFixedEnd.x(), ay = kBarrelFixedEnd.y();
+  const double vx = barrelEnd_.x() - ax, vy = barrelEnd_.y() - ay;
+  const double len2 = vx * vx + vy * vy;
+  if (len2 == 0.0) return;
+  // A 2-pixel pen with flat ends: every pixel whose centre lies less than one
+  // pixel from the segment, between its two ends.
+  for (int py = area.top(); py <= area.bottom(); ++py) {
+    auto* line = reinterpret_cast<QRgb*>(image_.scanLine(py));
+    for (int px = area.left(); px <= area.right(); ++px) {
+      const double wx = px + 0.5 - ax, wy = py + 0.5 - ay;
+      const double along = wx * vx + wy * vy;
+      if (along < 0.0 || along > len2) continue;
+      const double cross = wx * vy - wy * vx;
+      if (cross * cross < len2) line[px] = kBarrelColour;
+    }
+  }
+}
+
+void PlayfieldSurface::paintLabel(const QRect& clip) {
+  const QRect area = clip & kLabelBox;
+  if (area.isEmpty() || labelText_.isEmpty()) return;
+  QPainter painter(&image_);
+  painter.setClipRect(area);
+  painter.setFont(labelFont_);
+  painter.setPen(QColor(kOutlineColour));
+  painter.drawText(kLabelBox, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, labelText_);
+}
+
+}  // namespace tovarin::ui

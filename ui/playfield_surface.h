@@ -1,0 +1,85 @@
+#pragma once
+// The playfield as pixels: a 400 x 400 image that is exactly what the client area
+// shows. The game's drawing operations paint straight into it; the three retained
+// elements (turret disc, barrel, ammunition label) are painted again only where
+// the barrel or the label changes.
+#include <QFont>
+#include <QImage>
+#include <QPointF>
+#include <QRect>
+#include <QString>
+
+#include "core/playfield.h"
+#include "ui/sprite_images.h"
+
+namespace tovarin::ui {
+
+// Told about every changed area, so the screen is updated there and only there.
+class SurfaceListener {
+ public:
+  virtual ~SurfaceListener() = default;
+  virtual void SurfaceChanged(const QRect& area) = 0;
+  // The barrel's end or the label's text has changed.
+  virtual void RetainedElementsChanged() {}
+};
+
+class PlayfieldSurface : public Playfield {
+ public:
+  static constexpr int kSize = 400;
+  static constexpr QRect kLabelBox{232, 0, 161, 25};
+  static constexpr QRect kDiscBox{190, 190, 20, 20};
+  static constexpr QPointF kBarrelFixedEnd{200.0, 200.0};
+  static constexpr QPointF kBarrelStartEnd{200.0, 180.0};
+  static constexpr QRgb kBarrelColour = 0xff0000ffu;
+  static constexpr QRgb kDiscColour = 0xff00ffffu;
+  static constexpr QRgb kOutlineColour = 0xff000000u;
+  static constexpr QRgb kBackgroundColour = 0xffffffffu;
+
+  explicit PlayfieldSurface(SpriteSet sprites = LoadSpriteSet());
+
+  const QImage& image() const { return image_; }
+  void setListener(SurfaceListener* listener) { listener_ = listener; }
+
+  // Playfield
+  void DrawBullet(float x, float y) override;
+  void EraseBullet(float x, float y, Rgb colour) override;
+  void DrawSprite(int sprite, float x, float y) override;
+  void EraseSprite(int sprite, float x, float y) override;
+  void SetBarrelEnd(float x, float y) override;
+  void SetAmmoLabel(const std::string& text) override;
+  Rgb BackgroundColor() const override { return kWhite; }
+
+  // The ring in any colour, as the game's erase uses it with the background colour.
+  void Ring(float x, float y, QRgb colour);
+
+  // What the window system does when it repaints an area: background, then the
+  // retained elements that lie in it. Whatever the game painted there is gone.
+  void RepaintArea(const QRect& area);
+
+  const QString& ammoLabelText() const { return labelText_; }
+  QPointF barrelEnd() const { return barrelEnd_; }
+
+  // The pixels the barrel covers for a given free end (empty when it cannot be drawn).
+  static QRect BarrelArea(QPointF freeEnd);
+
+ private:
+  void paintDisc(const QRect& clip);
+  void paintBarrel(const QRect& clip);
+  void paintLabel(const QRect& clip);
+  void stamp(const QImage& image, float x, float y);
+  void changed(const QRect& area);
+
+  QImage image_;
+  SpriteSet sprites_;
+  SurfaceListener* listener_ = nullptr;
+  QPointF barrelEnd_ = kBarrelStartEnd;
+  QString labelText_;
+  QFont labelFont_;
+};
+
+// Maps a playfield coordinate to the whole pixel that draw and erase both use.
+// Returns false for values that cannot land anywhere near the playfield (NaN,
+// infinities, or so far out that nothing of a 32-pixel image could show).
+bool PixelOf(float v, int& pixel);
+
+}  // namespace tovarin::ui

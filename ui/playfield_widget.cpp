@@ -1,0 +1,46 @@
+#include "ui/playfield_widget.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace tovarin::ui {
+
+PlayfieldWidget::PlayfieldWidget(PlayfieldSurface& surface, QWidget* parent)
+    : QWidget(parent), surface_(surface), label1_(new QObject(this)), line1_(new QObject(this)), shape1_(new QObject(this)) {
+  setObjectName(QStringLiteral("Playfield"));
+  setFixedSize(PlayfieldSurface::kSize, PlayfieldSurface::kSize);
+  // Every pixel comes from the surface: no background fill before painting.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_NoSystemBackground);
+  setFocusPolicy(Qt::StrongFocus);
+  label1_->setObjectName(QStringLiteral("Label1"));
+  line1_->setObjectName(QStringLiteral("Line1"));
+  shape1_->setObjectName(QStringLiteral("Shape1"));
+  shape1_->setProperty("geometry", PlayfieldSurface::kDiscBox);
+  label1_->setProperty("geometry", PlayfieldSurface::kLabelBox);
+  describeRetainedElements();
+  surface_.setListener(this);
+}
+
+PlayfieldWidget::~PlayfieldWidget() { surface_.setListener(nullptr); }
+
+void PlayfieldWidget::SurfaceChanged(const QRect& area) { update(area); }
+
+void PlayfieldWidget::RetainedElementsChanged() { describeRetainedElements(); }
+
+void PlayfieldWidget::describeRetainedElements() {
+  label1_->setProperty("text", surface_.ammoLabelText());
+  line1_->setProperty("x1", surface_.barrelEnd().x());
+  line1_->setProperty("y1", surface_.barrelEnd().y());
+  line1_->setProperty("x2", PlayfieldSurface::kBarrelFixedEnd.x());
+  line1_->setProperty("y2", PlayfieldSurface::kBarrelFixedEnd.y());
+}
+
+void PlayfieldWidget::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  // On a scaled screen each playfield pixel becomes a block of whole device pixels.
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  for (const QRect& r : event->region()) painter.drawImage(r, surface_.image(), r);
+}
+
+}  // namespace tovarin::ui

@@ -1,0 +1,63 @@
+#include "ui/qt_sound.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QAudioDevice>
+#include <QMediaDevices>
+#include <QSoundEffect>
+#include <QUrl>
+
+namespace tovarin::ui {
+
+QtSound::QtSound() = default;
+QtSound::~QtSound() = default;
+
+QString QtSound::Locate(const QString& fileName) {
+  if (fileName.isEmpty()) return {};
+  const QFileInfo here(QDir::current(), fileName);
+  if (here.isFile()) return here.absoluteFilePath();
+  const QFileInfo beside(QDir(QCoreApplication::applicationDirPath()), fileName);
+  if (beside.isFile()) return beside.absoluteFilePath();
+  return {};
+}
+
+QtSound::Entry& QtSound::entryFor(const std::string& fileName) {
+  for (auto& e : entries_)
+    if (e->name == fileName) return *e;
+  auto entry = std::make_unique<Entry>();
+  entry->name = fileName;
+  const QString path = Locate(QString::fromUtf8(fileName.data(), qsizetype(fileName.size())));
+  // A sound that is in neither folder, or a machine without sound output, stays
+  // silent: the entry has no voices.
+  if (!path.isEmpty() && !QMediaDevices::audioOutputs().isEmpty()) {
+    const QUrl url = QUrl::fromLocalFile(path);
+    for (auto& voice : entry->voices) {
+      voice = std::make_unique<QSoundEffect>();
+      voice->setSource(url);
+    }
+  }
+  entries_.push_back(std::move(entry));
+  return *entries_.back();
+}
+
+void QtSound::Preload(const std::string& fileName) { entryFor(fileName); }
+
+void QtSound::PlaySoundFile(const std::string& fileName) {
+  Entry& e = entryFor(fileName);
+  if (!e.voices[0]) return;
+  // A free voice if there is one, else the one that started longest ago.
+  for (int i = 0; i < kVoices; ++i) {
+    QSoundEffect* voice = e.voices[(e.next + i) % kVoices].get();
+    if (!voice->isPlaying()) {
+      e.next = (e.next + i + 1) % kVoices;
+      voice->play();
+      return;
+    }
+  }
+  QSoundEffect* oldest = e.voices[e.next].get();
+  e.next = (e.next + 1) % kVoices;
+  oldest->play();
+}
+
+}  // namespace tovarin::ui

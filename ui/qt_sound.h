@@ -1,0 +1,43 @@
+#pragma once
+// The two sound effects, played through Qt Multimedia without ever waiting.
+#include <QString>
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/sound.h"
+
+class QSoundEffect;
+
+namespace tovarin::ui {
+
+class QtSound : public Sound {
+ public:
+  QtSound();
+  ~QtSound() override;
+
+  // Finds and decodes a sound ahead of its first use, so the first shot is not late.
+  void Preload(const std::string& fileName);
+  void PlaySoundFile(const std::string& fileName) override;
+
+  // A name is looked up in the current folder, then in the program's own folder;
+  // empty when it is in neither.
+  static QString Locate(const QString& fileName);
+
+  // How many voices of a sound may overlap (a rapid fire of shots).
+  static constexpr int kVoices = 4;
+
+ private:
+  struct Entry {
+    std::string name;
+    std::array<std::unique_ptr<QSoundEffect>, kVoices> voices;
+    int next = 0;
+  };
+  Entry& entryFor(const std::string& fileName);
+
+  // Few names, looked up by a linear scan: playing allocates nothing.
+  std::vector<std::unique_ptr<Entry>> entries_;
+};
+
+}  // namespace tovarin::ui

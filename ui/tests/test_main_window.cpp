@@ -1,0 +1,414 @@
+// Form1 driven as a player drives it: its frame, menus, keys, quit question, timer,
+// and whole stages played tick by tick.
+#include <QApplication>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QWindow>
+#include <QtTest>
+#include <functional>
+
+#include "core/game.h"
+#include "stage/stage_loader.h"
+#include "ui/fonts/fonts.h"
+#include "ui/game_timer.h"
+#include "ui/main_window.h"
+#include "ui/playfield_widget.h"
+
+using namespace tovarin;
+using tovarin::ui::DialogHooks;
+using tovarin::ui::MainWindow;
+
+namespace {
+
+struct ShownMessage {
+  QString text;
+  int style;
+  QString details;
+};
+
+// Stands in for the modal windows and records what the main window asked of them.
+struct Dialogs {
+  std::vector<ShownMessage> messages;
+  std::vector<ResultsTexts> results;
+  std::vector<QString> helpFiles;
+  std::vector<QString> chooserDirs;
+  int abouts = 0;
+  int answer = mb::AnswerNo;             // to the quit question
+  std::function<void()> whileOpen;       // runs inside each message box
+  std::function<void(ChooserTags&)> choose = [](ChooserTags& t) { t.openTag = "NC"; };
+
+  DialogHooks hooks() {
+    DialogHooks h;
+    h.messageBox = [this](QWidget*, const QString& text, int style, const QString& details) {
+      messages.push_back({text, style, details});
+      if (whileOpen) whileOpen();
+      return (style & 7) == mb::YesNo ? answer : mb::AnswerOk;
+    };
+    h.showResults = [this](QWidget*, const ResultsTexts& t) { results.push_back(t); };
+    h.showAbout = [this](QWidget*) { ++abouts; };
+    h.showHelp = [this](QWidget*, const QString& file) { helpFiles.push_back(file); };
+    h.makeChooser = [this](QWidget*, const QString& dir) -> std::unique_ptr<StageChooser> {
+      chooserDirs.push_back(dir);
+      struct Chooser : StageChooser {
+        Dialogs* d;
+        explicit Chooser(Dialogs* dd) : d(dd) {}
+        void ShowModal(ChooserTags& tags) override { d->choose(tags); }
+      };
+      return std::make_unique<Chooser>(this);
+    };
+    return h;
+  }
+};
+
+// A stage as a loader leaves it: one object standing at (200, 100).
+void OneObjectStage(GameState& s, double ammo, int hitPoints, float objectX) {
+  s.stageTitle = "テスト面";
+  s.ammoLeft = LooseValue::Number(ammo);
+  s.bulletSlots = LooseValue::Number(3);
+  s.fireInterval = 30;
+  s.bulletSpeed = 10;
+  s.objectCount = 1;
+  StageObject& o = s.objects[1];
+  o.sprite = 0;
+  o.hitPoints = static_cast<std::int16_t>(hitPoints);
+  o.x = objectX;
+  o.y = 100;
+  o.steps[1] = {static_cast<std::uint8_t>(MotionKind::Shift), 0, 0, 0, 1};
+  o.stepEnd = 2;
+  s.rankMessages[1] = "見事";
+  for (int a = 2; a <= 5; ++a) {
+    s.rankThresholds[a] = float(100 - 20 * (a - 1));
+    s.rankMessages[a] = "ランク" + std::to_string(a);
+  }
+}
+
+void SendKey(QWidget* to, QEvent::Type type, int key, bool autoRepeat = false,
+             Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  QKeyEvent e(type, key, mods, QString(), autoRepeat);
+  QApplication::sendEvent(to, &e);
+}
+
+// Answers the next modal window by pressing a key in it, once it is open.
+void PressInNextModal(int key, int* seen) {
+  auto* poll = new QTimer(qApp);
+  poll->setInterval(10);
+  QObject::connect(poll, &QTimer::timeout, [poll, key, seen] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      ++*seen;
+      QTest::keyClick(modal, Qt::Key(key));
+      poll->deleteLater();
+    }
+  });
+  poll->start();
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() { ui::InstallFontSubstitutes(); }
+
+  void frameAndPlace() {
+    Dialogs d;
+    MainWindow form(d.hooks());
+    form.Load();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.objectName(), QStringLiteral("Form1"));
+    QCOMPARE(form.windowTitle(), QStringLiteral("Tovarin v1.0"));
+    QCOMPARE(form.centralWidget(), form.playfield());
+    QCOMPARE(form.playfield()->size(), QSize(400, 400));
+    QCOMPARE(form.playfield()->mapTo(&form, QPoint(0, 0)), QPoint(0, form.menuBar()->height()));
+    QCOMPARE(form.minimumSize(), form.size());
+    QCOMPARE(form.maximumSize(), form.size());
+    QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(form.windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(form.windowFlags() & Qt::WindowCloseButtonHint);
+    QCOMPARE(form.pos(), QPoint(120, 63));
+    QCOMPARE(form.game().state().turretAngle, 90);
+    QVERIFY(!form.windowIcon().isNull());
+    QVERIFY(form.findChild<QObject*>(QStringLiteral("Timer1")));
+    QVERIFY(form.findChild<QObject*>(QStringLiteral("Label1")));
+    // The client area shows the surface: white, with the turret.
+    const QImage shown = form.playfield()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown, form.surface().image());
+    QCOMPARE(shown.pixel(10, 390), 0xffffffffu);
+    QCOMPARE(shown.pixel(200, 205), 0xff00ffffu);
+  }
+
+  void menusInOrderWithAccessKeysAndShortcuts() {
+    Dialogs d;
+    MainWindow form(d.hooks());
+    const QList<QAction*> top = form.menuBar()->actions();
+    QCOMPARE(top.size(), 2);
+    QCOMPARE(top[0]->text(), QStringLiteral("ファイル(&F)"));
+    QCOMPARE(top[1]->text(), QStringLiteral("ヘルプ(&H)"));
+    QCOMPARE(top[0]->menu()->objectName(), QStringLiteral("mnuL1_0"));
+    QCOMPARE(top[1]->menu()->objectName(), QStringLiteral("mnuL1_1"));
+    struct Item {
+      const char* name;
+      const char* text;
+      QKeySequence keys;
+    };
+    const std::vector<std::vector<Item>> expected = {
+        {{"mnuOpen", "ファイルを開く(&O)", QKeySequence(Qt::CTRL | Qt::Key_O)},
+         {"mnuQuit", "終了(&Q)", QKeySequence(Qt::CTRL | Qt::Key_Q)}},
+        {{"mnuHelp", "ヘルプ(&H)", QKeySequence(Qt::CTRL | Qt::Key_H)},
+         {"mnuAbout", "このソフトについて(&A)", QKeySequence(Qt::CTRL | Qt::Key_A)}}};
+    for (int m = 0; m < 2; ++m) {
+      const QList<QAction*> items = top[m]->menu()->actions();
+      QCOMPARE(items.size(), int(expected[m].size()));
+      for (int i = 0; i < items.size(); ++i) {
+        QCOMPARE(items[i]->objectName(), QString::fromLatin1(expected[m][i].name));
+        QCOMPARE(items[i]->text(), QString::fromUtf8(expected[m][i].text));
+        QCOMPARE(items[i]->shortcut(), expected[m][i].keys);
+        QVERIFY(items[i]->isEnabled() && items[i]->isVisible() && !items[i]->isCheckable());
+      }
+    }
+  }
+
+  void shortcutsReachTheirItemsDuringAStage() {
+    Dialogs d;
+    MainWindow form(d.hooks());
+    form.Load();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    OneObjectStage(form.game().state(), 5, 1, 200);
+    form.game().Shokika();
+    QTest::keyClick(&form, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(d.abouts, 1);
+    QTest::keyClick(&form, Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(d.chooserDirs, std::vector<QString>{QCoreApplication::applicationDirPath()});
+    QTest::keyClick(&form, Qt::Key_H, Qt::ControlModifier);
+    QVERIFY(d.helpFiles.empty());  // the F1 key is only posted
+    QTRY_COMPARE(d.helpFiles.size(), size_t(1));
+    QCOMPARE(d.helpFiles[0], QDir(QCoreApplication::applicationDirPath()).filePath("Tovarin.hlp"));
+    QTest::keyClick(&form, Qt::Key_F1);
+    QCOMPARE(d.helpFiles.size(), size_t(2));
+    d.answer = mb::AnswerNo;
+    QTest::keyClick(&form, Qt::Key_Q, Qt::ControlModifier);
+    QCOMPARE(d.messages.size(), size_t(1));
+    QVERIFY(form.isVisible());
+    QCOMPARE(form.game().state().stageRunning, kTrue);
+  }
+
+  void quitAsksAndNoKeepsPlaying() {
+    Dialogs d;
+    MainWindow form(d.hooks());
+    form.Load();
+    form.timer1()->start();
+    OneObjectStage(form.game().state(), 5, 1, 200);
+    form.game().Shokika();
+    // Ticks go on while the question is open.
+    int ticksWhileOpen = 0;
+    d.whileOpen = [&] {
+      QMetaObject::Connection c = connect(form.timer1(), &ui::GameTimer::tick, [&] { ++ticksWhileOpen; });
+      QTest::qWait(120);
+      disconnect(c);
+    };
+    d.answer = mb::AnswerNo;
+    form.findChild<QAction*>(QStringLiteral("mnuQuit"))->trigger();
+    QCOMPARE(d.messages.size(), size_t(1));
+    QCOMPARE(d.messages[0].text, QStringLiteral("終了しますか？"));
+    QCOMPARE(d.messages[0].style, 324);
+    QVERIFY(ticksWhileOpen > 0);
+    QVERIFY(form.isVisible());
+    QVERIFY(form.timer1()->isActive());
+    QCOMPARE(form.game().state().stageRunning, kTrue);
+    // The close box asks the same.
+    d.whileOpen = nullptr;
+    QVERIFY(!form.close());
+    QCOMPARE(d.messages.size(), size_t(2));
+    QCOMPARE(d.messages[1].style, 324);
+    QVERIFY(form.isVisible());
+    // Yes ends it: the window closes and no tick runs any more.
+    d.answer = mb::AnswerYes;
+    QVERIFY(form.close());
+    QVERIFY(!form.isVisible());
+    QVERIFY(!form.timer1()->isActive());
+  }
+
+  void enterAtTheRealQuitQuestionAnswersNo() {
+    MainWindow form;  // the real message box
+    form.Load();
+    int answered = 0;
+    PressInNextModal(Qt::Key_Return, &answered);
+    QVERIFY(!form.close());
+    QCOMPARE(answered, 1);
+    QVERIFY(form.isVisible());
+  }
+
+  void gameKeysGoToTheGameFirst() {
+    Dialogs d;
+    MainWindow form(d.hooks());
+    form.Load();
+    const GameState& s = form.game().state();
+    QTest::keyPress(&form, Qt::Key_Left);
+    QVERIFY(s.turnLeft.equalsTrue());
+    // A held key repeats as release + press pairs: the repeated release is not a release.
+    SendKey(form.playfield(), QEvent::KeyRelease, Qt::Key_Left, true);
+    SendKey(form.playfield(), QEvent::KeyPress, Qt::Key_Left, true);
+    QVERIFY(s.turnLeft.equalsTrue());
+    QTest::keyPress(form.playfield(), Qt::Key_Right, Qt::ShiftModifier);
+    QVERIFY(s.turnRight.equalsTrue());
+    QVERIFY(!s.turnLeft.equalsTrue());
+    QTest::keyRelease(form.playfield(), Qt::Key_Right);
+    QVERIFY(!s.turnRight.equalsTrue());
+    QTest::keyPress(&form, Qt::Key_Space);
+    QCOMPARE(s.triggerHeld, kTrue);
+    QTest::keyRelease(&form, Qt::Key_Space);
+    QCOMPARE(s.triggerHeld, kFalse);
+    // Other keys leave the flags alone.
+    const GameState before = s;
+    for (int key : {Qt::Key_Up, Qt::Key_Down, Qt::Key_Return, Qt::Key_X, Qt::Key_Escape}) {
+      QTest::keyPress(&form, Qt::Key(key));
+      QTest::keyRelease(&form, Qt::Key(key));
+    }
+    QVERIFY(s == before);
+  }
+
+  void theMenuBarDoesNotTakeTheGameKeys() {
+    Dialogs d;
+    MainWindow form(d.hooks());
+    form.Load();
+    QMenuBar* bar = form.menuBar();
+    bar->setFocus();
+    QTest::keyPress(bar, Qt::Key_Right);
+    QVERIFY(form.game().state().turnRight.equalsTrue());
+    QVERIFY(!bar->activeAction());
+    QTest::keyPress(bar, Qt::Key_Space);
+    QCOMPARE(form.game().state().triggerHeld, kTrue);
+    QVERIFY(!QApplication::activePopupWidget());
+  }
+
+  void keysOfOtherWindowsAreNotTheGamesKeys() {
+    Dialogs d;
+    MainWindow form(d.hooks());
+    form.Load();
+    QTest::keyPress(&form, Qt::Key_Space);
+    QWidget other;
+    other.show();
+    QTest::keyRelease(&other, Qt::Key_Space);
+    QTest::keyPress(&other, Qt::Key_Left);
+    QCOMPARE(form.game().state().triggerHeld, kTrue);
+    QVERIFY(!form.game().state().turnLeft.equalsTrue());
+  }
+
+  void captionIsPlainText() {
+    Dialogs d;
+    MainWindow form(d.hooks());
+    form.Load();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const std::string title = "Tovarin v1.0 <b>[*]面</b> & [*][*]";
+    form.SetCaption(title);
+    QCOMPARE(form.caption(), QString::fromStdString(title));
+    QCOMPARE(form.windowHandle()->title(), QString::fromStdString(title));
+  }
+
+  void stagePlayedToAClear() {
+    Dialogs d;
+    MainWindow form(d.hooks());
+    form.Load();
+    GameState& s = form.game().state();
+    OneObjectStage(s, 5, 2, 200);
+    form.game().Shokika();
+    QCOMPARE(form.caption(), QStringLiteral("Tovarin v1.0 テスト面"));
+    QCOMPARE(form.surface().ammoLabelText(), QStringLiteral("残り弾数： 5"));
+    QTest::keyPress(&form, Qt::Key_Space);
+    for (int i = 0; i < 200 && s.stageRunning == kTrue; ++i) form.onTimer1Tick();
+    QCOMPARE(s.stageRunning, kFalse);
+    QCOMPARE(d.messages.size(), size_t(1));
+    QCOMPARE(d.messages[0].text, QStringLiteral("敵は全滅しました"));
+    QCOMPARE(d.messages[0].style, mb::Information);
+    QCOMPARE(d.results.size(), size_t(1));
+    QVERIFY(d.results[0] == (ResultsTexts{"2 発", "2 発", "100. ％", "見事"}));
+    QCOMPARE(form.surface().ammoLabelText(), QStringLiteral("残り弾数： 3"));
+    QCOMPARE(form.findChild<QObject*>("Label1")->property("text").toString(), QStringLiteral("残り弾数： 3"));
+  }
+
+  void stagePlayedToALoss() {
+    Dialogs d;
+    MainWindow form(d.hooks());
+    form.Load();
+    GameState& s = form.game().state();
+    OneObjectStage(s, 1, 1, 20);  // out of the line of fire
+    form.game().Shokika();
+    QTest::keyPress(&form, Qt::Key_Space);
+    for (int i = 0; i < 200 && s.stageRunning == kTrue; ++i) form.onTimer1Tick();
+    QCOMPARE(s.stageRunning, kFalse);
+    QCOMPARE(d.messages.size(), size_t(2));
+    QCOMPARE(d.messages[0].text, QStringLiteral("弾が尽きた!!"));
+    QCOMPARE(d.messages[1].text, QStringLiteral("地球は滅亡しました"));
+    QCOMPARE(d.messages[0].style, mb::OkOnly);
+    QCOMPARE(d.messages[1].style, mb::OkOnly);
+    QVERIFY(d.results.empty());
+    QCOMPARE(s.triggerHeld, kFalse);
+    QCOMPARE(form.surface().ammoLabelText(), QStringLiteral("残り弾数： 0"));
+  }
+
+  void openLoadsTheChosenStage() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString good = dir.filePath("GOOD.TVD");
+    const QString bad = dir.filePath("BAD.TVD");
+    {
+      QFile f(good);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write("\"<i>練習</i>\"\r\n12\r\n2\r\n5\r\n8\r\n1\r\n1,2,200,100\r\n1,1,0,0,50\r\n4\r\n"
+              "最高\r\n80\r\nよし\r\n60\r\nまあまあ\r\n40\r\nもう少し\r\n20\r\nがんばれ\r\n");
+      QFile g(bad);
+      QVERIFY(g.open(QIODevice::WriteOnly));
+      g.write("\"壊れた面\"\r\n");
+    }
+    Dialogs d;
+    MainWindow form(d.hooks());
+    form.Load();
+    // Cancel: nothing is read, nothing changes.
+    const GameState before = form.game().state();
+    form.findChild<QAction*>(QStringLiteral("mnuOpen"))->trigger();
+    QCOMPARE(d.chooserDirs.size(), size_t(1));
+    QVERIFY(form.game().state() == before);
+    QVERIFY(d.messages.empty());
+    // A good file starts its stage; its title shows as written.
+    d.choose = [&](ChooserTags& t) {
+      t.openTag = "C";
+      t.pathTag = good.toStdString();
+    };
+    form.onOpen();
+    QVERIFY(d.messages.empty());
+    QCOMPARE(form.game().state().stageRunning, kTrue);
+    QCOMPARE(form.caption(), QStringLiteral("Tovarin v1.0 <i>練習</i>"));
+    QCOMPARE(form.surface().ammoLabelText(), QStringLiteral("残り弾数： 12"));
+    // A broken file is reported in one box and leaves the running stage as it was.
+    const GameState running = form.game().state();
+    d.choose = [&](ChooserTags& t) {
+      t.openTag = "C";
+      t.pathTag = bad.toStdString();
+    };
+    form.onOpen();
+    QCOMPARE(d.messages.size(), size_t(1));
+    QCOMPARE(d.messages[0].text, QString::fromUtf8(kHeadFailedMessage));
+    QCOMPARE(d.messages[0].style, mb::OkOnly);
+    QVERIFY(!d.messages[0].details.isEmpty());
+    QVERIFY(form.game().state() == running);
+    QCOMPARE(form.caption(), QStringLiteral("Tovarin v1.0 <i>練習</i>"));
+  }
+
+  void turningMovesTheBarrelOnScreen() {
+    Dialogs d;
+    MainWindow form(d.hooks());
+    form.Load();
+    QTest::keyPress(&form, Qt::Key_Right);
+    for (int i = 0; i < 18; ++i) form.onTimer1Tick();  // 90 degrees clockwise: pointing right
+    QTest::keyRelease(&form, Qt::Key_Right);
+    QCOMPARE(form.game().state().turretAngle, 0);
+    const QImage& img = form.surface().image();
+    QCOMPARE(img.pixel(215, 199), 0xff0000ffu);
+    QCOMPARE(img.pixel(199, 185), 0xffffffffu);
+    QCOMPARE(form.findChild<QObject*>("Line1")->property("x1").toDouble(), 220.0);
+  }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "test_main_window.moc"
