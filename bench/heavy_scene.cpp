@@ -31,7 +31,7 @@ std::string HeavySceneText() {
     const int turn = i % 2 ? -3 : 3;
     s += Line(std::to_string(i % kSpriteCount + 1) + ",100," + std::to_string(x) + "," + std::to_string(y));
     // Orbit about the turret: the centre lies (200 - x, 200 - y) away from the start.
-    s += Line(Steps(2, static_cast<int>(kTurretX) - x, static_cast<int>(kTurretY) - y, turn, 32767));
+    s += Line(Steps(2, static_cast<int>(kTurretX) - x, static_cast<int>(kTurretY) - y, turn, 32760));
     s += Line("4");
   }
   return s + Ratings("評価");

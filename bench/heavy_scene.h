@@ -14,8 +14,8 @@ namespace tovarin::bench {
 // playfield) yet are still erased, moved and drawn each tick; the objects circle at
 // 150 to 180 pixels from the centre, out of reach of every bullet, so nothing is ever
 // hit; with every slot taken the held trigger never fires, so the ammunition label is
-// not repainted; the orbit steps last 32767 ticks and a full circle comes back to its
-// start. The turret turns 5 degrees each tick, so the barrel is repainted every tick.
+// not repainted; the orbit steps last 32760 ticks, 273 full circles, so each ends where it
+// began. The turret turns 5 degrees each tick, so the barrel is repainted every tick.
 void SetUpHeavyScene(Game& game);
 
 // The largest stage that loads: ten objects of 100 steps each, and a title and five

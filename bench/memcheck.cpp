@@ -2,10 +2,12 @@
 // the sample stages opened in turn through File > Open, the turret turning and firing
 // with keys held (and repeating, as a held key does), ticks driven as the timer drives
 // them and the window repainting in between. Prints the peak and current resident size
-// after the warm-up and at the end.
+// after the warm-up and at the end; fails when the heap in use grew by more than 1 MB.
 //   tovarin_memcheck [TICKS]   (default 1000000)
 #include <QApplication>
 #include <QKeyEvent>
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -21,10 +23,14 @@ namespace {
 
 using namespace tovarin;
 
-// VmHWM (peak resident size) and VmRSS (current) in kB.
+// VmHWM (peak resident size) and VmRSS (current) in kB, and the bytes the heap has handed
+// out and not had back: resident size also grows as code and data pages are first touched,
+// the heap figure only when something is kept.
 struct Memory {
   long peakKb = 0;
   long residentKb = 0;
+  long heapKb = 0;
+  long heapHeldKb = 0;  // taken from the system by the main heap, in use or free
 };
 
 Memory ReadMemory() {
@@ -35,11 +41,15 @@ Memory ReadMemory() {
     if (line.rfind("VmHWM:", 0) == 0) m.peakKb = std::atol(line.c_str() + 6);
     if (line.rfind("VmRSS:", 0) == 0) m.residentKb = std::atol(line.c_str() + 6);
   }
+  const struct mallinfo2 heap = mallinfo2();
+  m.heapKb = static_cast<long>((heap.uordblks + heap.hblkhd) / 1024);
+  m.heapHeldKb = static_cast<long>((heap.arena + heap.hblkhd) / 1024);
   return m;
 }
 
 void Print(const char* when, long long tick, const Memory& m) {
-  std::printf("%-8s tick %8lld  peak RSS %7ld kB  RSS %7ld kB\n", when, tick, m.peakKb, m.residentKb);
+  std::printf("%-8s tick %8lld  peak RSS %7ld kB  RSS %7ld kB  heap in use %7ld kB  held %7ld kB\n", when, tick,
+              m.peakKb, m.residentKb, m.heapKb, m.heapHeldKb);
   std::fflush(stdout);
 }
 
@@ -124,14 +134,25 @@ int main(int argc, char** argv) {
       warm = ReadMemory();
       Print("warm-up", t + 1, warm);
     }
-    if ((t + 1) % 250000 == 0) Print("", t + 1, ReadMemory());
+    if ((t + 1) % 100000 == 0) Print("", t + 1, ReadMemory());
   }
   QCoreApplication::processEvents();
   const Memory end = ReadMemory();
   Print("end", ticks, end);
   std::printf("stages opened %d, load failures %d, message boxes %d, results shown %d\n", loads, failures,
               messages, results);
-  std::printf("peak RSS growth after warm-up: %ld kB\n", end.peakKb - warm.peakKb);
+  std::printf("growth after warm-up: peak RSS %ld kB, heap in use %ld kB\n", end.peakKb - warm.peakKb,
+              end.heapKb - warm.heapKb);
+  // Hand free heap memory back: what the resident size drops by was held, not kept.
+  malloc_trim(0);
+  Print("trimmed", ticks, ReadMemory());
   window.reset();
+  // Resident size wanders within what the heap already holds; what the heap hands out and
+  // does not get back is the measure of a leak.
+  constexpr long kHeapGrowthLimitKb = 1024;
+  if (end.heapKb - warm.heapKb > kHeapGrowthLimitKb) {
+    std::fprintf(stderr, "heap in use grew by more than %ld kB\n", kHeapGrowthLimitKb);
+    return 1;
+  }
   return failures == 0 ? 0 : 1;
 }

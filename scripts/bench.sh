@@ -33,11 +33,11 @@ for path in sys.argv[1:]:
             sys.exit(f"{b['name']}: {b.get('error_message')}")
         scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3}[b["time_unit"]]
         if b.get("aggregate_name") == "median":
-            med[b["run_name"]] = b["real_time"] * scale
+            med[b["run_name"]] = b["cpu_time"] * scale
         if b.get("aggregate_name") == "cv":
-            cv[b["run_name"]] = b["real_time"]
+            cv[b["run_name"]] = b["cpu_time"]
 print()
-print("Medians (microseconds):")
+print("Medians of CPU time per iteration (microseconds):")
 for name, us in med.items():
     print(f"  {name:34s} {us:10.3f}  (cv {cv.get(name, 0) * 100:.1f}%)")
 all_met = True
