@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 
 #include "bench/heavy_scene.h"
@@ -87,9 +86,16 @@ BENCHMARK(BM_LoadLargestStage);
 // The floor for the above: the same file's bytes read into memory, nothing else.
 void BM_ReadLargestStageBytes(benchmark::State& state) {
   const std::string& path = LargestStagePath();
+  // One bulk read of the whole file, the fastest plain way: a slower floor would flatter
+  // the ratio.
   for (auto _ : state) {
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::fseek(f, 0, SEEK_END);
+    std::string bytes(static_cast<std::size_t>(std::ftell(f)), '\0');
+    std::rewind(f);
+    const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    benchmark::DoNotOptimize(got);
     benchmark::DoNotOptimize(bytes.data());
   }
 }
