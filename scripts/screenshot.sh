@@ -18,7 +18,7 @@ fi
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$build" --target tovarin_screenshot tovarin_sounds
+cmake --build "$build" --target tovarin_screenshot tovarin_sounds tovarin_sample_stages
 
 stage="${1:-}"
 if [ -z "$stage" ]; then
@@ -29,9 +29,11 @@ if [ -z "$stage" ] || [ ! -f "$stage" ]; then
   exit 1
 fi
 
+stage=$(realpath "$stage")
+
 mkdir -p "$root/docs"
 out="$root/docs/screenshot-game.png"
 # The game looks its sounds up in the current folder first; run beside them.
 cd "$build/game"
-xvfb-run -a -s "-screen 0 800x600x24" "$build/game/tovarin_screenshot" "$out" "$stage" "${2:-160}"
+xvfb-run -a -s "-screen 0 800x600x24" "$build/ui/screenshot/tovarin_screenshot" "$out" "$stage" "${2:-100}"
 echo "Wrote $out"

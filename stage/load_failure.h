@@ -15,8 +15,11 @@ struct LoadFailure {
   std::string expected;  // e.g. "a whole number from -32768 to 32767"
   std::string found;     // the field as written, or e.g. "end of file", "a folder"
 
-  // A short readable paragraph for the details section of the message box.
+  // A short readable paragraph in the format table's English terms.
   std::string Details() const;
+  // The same in Japanese, with the help file's names of the fields, for the
+  // details section of the message box.
+  std::string DetailsJapanese() const;
 
   friend bool operator==(const LoadFailure&, const LoadFailure&) = default;
 };

@@ -17,7 +17,8 @@ struct Stop {
 
 class StageLoad {
  public:
-  StageLoad(StageFieldReader& reader, GameState& state) : reader_(reader), s_(state) {}
+  StageLoad(StageFieldReader& reader, GameState& state, StageFieldPositions* positions)
+      : reader_(reader), s_(state), positions_(positions) {}
 
   void Run() {
     readPhase_ = 1;
@@ -54,23 +55,33 @@ class StageLoad {
     Fail(e.position, field, expected && !structural ? expected : e.expected, e.found);
   }
 
+  void Record(const std::string& field) {
+    if (positions_) (*positions_)[field] = reader_.lastPosition();
+  }
+
   void Text(std::string& out, const std::string& field) {
     if (!reader_.ReadText(out)) FailRead(field);
+    Record(field);
   }
   void Loose(LooseValue& out, const std::string& field) {
     if (!reader_.ReadLoose(out)) FailRead(field);
+    Record(field);
   }
   void U8(std::uint8_t& out, const std::string& field, const char* expected) {
     if (!reader_.ReadU8(out)) FailRead(field, expected);
+    Record(field);
   }
   void I16(std::int16_t& out, const std::string& field) {
     if (!reader_.ReadI16(out)) FailRead(field);
+    Record(field);
   }
   void I32(std::int32_t& out, const std::string& field) {
     if (!reader_.ReadI32(out)) FailRead(field);
+    Record(field);
   }
   void Single(float& out, const std::string& field) {
     if (!reader_.ReadSingle(out)) FailRead(field);
+    Record(field);
   }
 
   void ReadHead() {
@@ -151,16 +162,17 @@ class StageLoad {
 
   StageFieldReader& reader_;
   GameState& s_;
+  StageFieldPositions* positions_;
   std::int16_t readPhase_ = 0;
   int objectNumber_ = 0;
 };
 
 // Reads into a copy that starts as the current state, so what the file does not give
 // carries over, and commits it only when the last field has been read.
-std::optional<LoadFailure> ReadAll(StageFieldReader& reader, GameState& state) {
+std::optional<LoadFailure> ReadAll(StageFieldReader& reader, GameState& state, StageFieldPositions* positions) {
   auto copy = std::make_unique<GameState>(state);
   try {
-    StageLoad(reader, *copy).Run();
+    StageLoad(reader, *copy, positions).Run();
   } catch (const Stop& stop) {
     return stop.failure;
   }
@@ -170,16 +182,18 @@ std::optional<LoadFailure> ReadAll(StageFieldReader& reader, GameState& state) {
 
 }  // namespace
 
-std::optional<LoadFailure> ReadStageFile(const std::string& path, GameState& state) {
+std::optional<LoadFailure> ReadStageFile(const std::string& path, GameState& state,
+                                         StageFieldPositions* positions) {
   std::string whyNot;
   const auto reader = StageFieldReader::Open(path, whyNot);
   if (!reader) return LoadFailure{kOpenFailedMessage, 0, 0, {}, "a regular file that can be read", whyNot};
-  return ReadAll(*reader, state);
+  return ReadAll(*reader, state, positions);
 }
 
-std::optional<LoadFailure> ReadStageBytes(std::string_view bytes, GameState& state) {
+std::optional<LoadFailure> ReadStageBytes(std::string_view bytes, GameState& state,
+                                          StageFieldPositions* positions) {
   StageFieldReader reader(bytes);
-  return ReadAll(reader, state);
+  return ReadAll(reader, state, positions);
 }
 
 }  // namespace tovarin

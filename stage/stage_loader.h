@@ -1,12 +1,14 @@
 #pragma once
 // The stage loader: reads a stage file into the game state, all or nothing, and the
 // File > Open command around it.
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/game_state.h"
 #include "stage/load_failure.h"
+#include "stage/stage_field_reader.h"
 
 namespace tovarin {
 
@@ -19,11 +21,20 @@ inline constexpr const char* kOpenFailedMessage = "ファイルがオープン�
 inline constexpr const char* kHeadFailedMessage = "タイトル、弾数、オブジェクト数が変です";
 inline constexpr const char* kObjectFailedSuffix = "番目のオブジェクトデータが異常です";
 
+// Where each field of a stage file starts, by the names failures give them: "title",
+// "hit points of object 3", "duration of step 2 of object 1", "threshold 4", ... The
+// closing 4 of a list of n steps is "kind of step n+1 of object i". Tools use it to point
+// at fields that load but will not play as meant.
+using StageFieldPositions = std::map<std::string, FieldPosition>;
+
 // Reads a whole stage into `state`. On success every field the file gives is written and
 // everything else (bullets, turret, steps beyond a list, objects above the count) is kept;
 // on failure `state` is exactly as before. Does not start the stage.
-std::optional<LoadFailure> ReadStageFile(const std::string& path, GameState& state);
-std::optional<LoadFailure> ReadStageBytes(std::string_view bytes, GameState& state);
+// `positions`, when given, receives the start of every field read (as far as reading got).
+std::optional<LoadFailure> ReadStageFile(const std::string& path, GameState& state,
+                                         StageFieldPositions* positions = nullptr);
+std::optional<LoadFailure> ReadStageBytes(std::string_view bytes, GameState& state,
+                                          StageFieldPositions* positions = nullptr);
 
 // Reads the stage at `path` into the game and, when the whole file was read, starts it
 // with Shokika (exactly once). On failure the game is unchanged.

@@ -16,7 +16,7 @@ std::optional<LoadFailure> LoadStage(Game& game, const std::string& path) {
 void OpenStage(Game& game, Window& window, StageChooser& chooser, ChooserTags& tags) {
   chooser.ShowModal(tags);
   if (tags.openTag == "NC") return;
-  if (auto failure = LoadStage(game, tags.pathTag)) window.MessageBox(failure->message, mb::OkOnly, failure->Details());
+  if (auto failure = LoadStage(game, tags.pathTag)) window.MessageBox(failure->message, mb::OkOnly, failure->DetailsJapanese());
 }
 
 }  // namespace tovarin

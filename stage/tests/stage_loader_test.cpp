@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 #include "stage_text.h"
 
@@ -354,6 +355,44 @@ TEST(LoadStage, DamagedFilesNeverLeaveUnusableValues) {
   EXPECT_GT(loaded, 100);  // the damage is not always fatal, so both paths were walked
 }
 
+TEST(LoadStage, RecordsWhereEveryFieldStarts) {
+  GameState s;
+  StageFieldPositions at;
+  // Blanks in front of a field are not part of it; columns count characters, not bytes.
+  std::string bytes = WorkedExample();
+  bytes.replace(bytes.find("1,2,0,0,100"), 11, "1,2,0,  0,100");
+  ASSERT_FALSE(ReadStageBytes(ToCp932(bytes), s, &at));
+  const std::vector<std::pair<std::string, FieldPosition>> expected = {
+      {"title", {1, 1}},
+      {"ammunition", {2, 1}},
+      {"object count", {6, 1}},
+      {"sprite type of object 1", {7, 1}},
+      {"y of object 1", {7, 8}},
+      {"kind of step 1 of object 1", {8, 1}},
+      {"paramAngle of step 1 of object 1", {8, 9}},
+      {"duration of step 1 of object 1", {8, 11}},
+      {"kind of step 3 of object 1", {10, 1}},  // the closing 4
+      {"duration of step 2 of object 2", {13, 10}},
+      {"message 1", {15, 1}},
+      {"threshold 5", {22, 1}},
+      {"message 5", {23, 1}},
+  };
+  for (const auto& [field, position] : expected) {
+    ASSERT_TRUE(at.contains(field)) << field;
+    EXPECT_EQ(at.at(field), position) << field;
+  }
+  // One entry per field: 6 head fields, 4 + 2 x 5 + 1 per object, 9 rating fields.
+  EXPECT_EQ(at.size(), 6u + 2 * 15 + 9);
+}
+
+TEST(LoadStage, RecordsPositionsAsFarAsReadingGot) {
+  GameState s;
+  StageFieldPositions at;
+  ASSERT_TRUE(ReadStageBytes(Stage("1", Lines({"1,x,60,80"})), s, &at));
+  EXPECT_TRUE(at.contains("sprite type of object 1"));
+  EXPECT_FALSE(at.contains("hit points of object 1"));
+}
+
 TEST(LoadFailure, DetailsReadAsASentence) {
   GameState s;
   const auto failure = ReadStageBytes(Stage("300", ""), s);
@@ -363,6 +402,29 @@ TEST(LoadFailure, DetailsReadAsASentence) {
   const LoadFailure open{kOpenFailedMessage, 0, 0, "", "a regular file that can be read", "a folder"};
   EXPECT_EQ(open.Details(),
             "The stage file could not be opened: expected a regular file that can be read, found a folder.");
+}
+
+TEST(LoadFailure, JapaneseDetailsUseTheHelpFilesNames) {
+  GameState s;
+  auto failure = ReadStageBytes(Stage("300", ""), s);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->DetailsJapanese(),
+            "場所: 6 行目、1 文字目\n項目: オブジェクト数\n必要なもの: 0〜10 のオブジェクト数\n実際: \"300\"");
+
+  failure = ReadStageBytes(Lines({"T", "10", "5", "3", "6", "1", "1,3,60,80", "1,2,0,0,2.5"}), s);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->DetailsJapanese(),
+            "場所: 8 行目、9 文字目\n項目: オブジェクト 1 の動き 1 の時間\n"
+            "必要なもの: -32768〜32767 の整数\n実際: \"2.5\"");
+
+  failure = ReadStageBytes(Lines({"T", "10", "5", "3", "6", "1", "1,3,60,80", "4", "m1", "90"}), s);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->DetailsJapanese(),
+            "場所: 11 行目、1 文字目\n項目: 評価メッセージ 2\n必要なもの: 文字\n実際: ファイルの終わり");
+
+  const LoadFailure open{kOpenFailedMessage, 0, 0, "", "a regular file that can be read", "a folder"};
+  EXPECT_EQ(open.DetailsJapanese(),
+            "ステージファイルを開けませんでした。\n必要なもの: 読むことのできる普通のファイル\n実際: フォルダー");
 }
 
 TEST(LoadFailure, LongFieldsAreShortenedInTheReport) {

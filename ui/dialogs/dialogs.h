@@ -21,10 +21,12 @@ void ShowResultsDialog(QWidget* parent, const ResultsTexts& texts);
 // The About box, modal.
 void ShowAboutBox(QWidget* parent);
 
-// The help viewer on the given help file (a clear message when it is missing).
+// The help viewer on the given help file: a modeless window of our own, one at a
+// time, that follows only links inside the file; a missing file gets a message box.
 void ShowHelp(QWidget* parent, const QString& helpFilePath);
 
-// The stage file chooser; it opens in `programDir` at every showing.
+// The stage file chooser Form2; a fresh dialog at every showing, opening in `programDir`.
+// Cancel, Esc and the close box leave "NC"; OK leaves "C" and the path.
 std::unique_ptr<StageChooser> MakeStageChooser(QWidget* parent, const QString& programDir);
 
 }  // namespace tovarin::ui

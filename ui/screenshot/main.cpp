@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
   }
   const QString output = args[1];
   const std::string stage = args[2].toStdString();
-  const int ticks = args.size() > 3 ? args[3].toInt() : 160;
+  const int ticks = args.size() > 3 ? args[3].toInt() : 100;
   QApplication::setWindowIcon(tovarin::ui::NightSkyIcon());
   tovarin::ui::InstallFontSubstitutes();
 
@@ -67,18 +67,13 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // Sweep left while firing, then right, then stop and let the shots fly.
+  // Fire all along while the turret sweeps 60 degrees either side of straight up.
   QWidget* keys = form.playfield();
+  Key(keys, QEvent::KeyPress, Qt::Key_Space);
   for (int t = 0; t < ticks; ++t) {
-    if (t == 0) {
-      Key(keys, QEvent::KeyPress, Qt::Key_Space);
-      Key(keys, QEvent::KeyPress, Qt::Key_Left);
-    }
-    if (t == ticks / 4) Key(keys, QEvent::KeyPress, Qt::Key_Right);
-    if (t == ticks * 3 / 4) {
-      Key(keys, QEvent::KeyRelease, Qt::Key_Right);
-      Key(keys, QEvent::KeyRelease, Qt::Key_Space);
-    }
+    if (t % 48 == 0) Key(keys, QEvent::KeyPress, Qt::Key_Left);
+    if (t % 48 == 12) Key(keys, QEvent::KeyPress, Qt::Key_Right);
+    if (t % 48 == 36) Key(keys, QEvent::KeyPress, Qt::Key_Left);
     form.onTimer1Tick();
     QApplication::processEvents();
   }

@@ -1,0 +1,314 @@
+#include "stage/chooser/chooser_dialog.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QSet>
+#include <QSignalBlocker>
+#include <QStorageInfo>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <algorithm>
+
+#include "ui/fonts/fonts.h"
+
+namespace tovarin::chooser {
+
+namespace {
+
+constexpr int kPathRole = Qt::UserRole;
+constexpr int kIndentRole = Qt::UserRole + 1;
+constexpr int kOpenRole = Qt::UserRole + 2;
+constexpr int kIndentStep = 10;
+
+QString Normalized(const QString& path) {
+  QString p = QDir::cleanPath(QFileInfo(path.isEmpty() ? QStringLiteral("/") : path).absoluteFilePath());
+  return p.isEmpty() ? QStringLiteral("/") : p;
+}
+
+QString ParentOf(const QString& path) {
+  if (path == QLatin1String("/")) return path;
+  const qsizetype slash = path.lastIndexOf(u'/');
+  return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+QString Join(const QString& folder, const QString& name) {
+  return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+}
+
+bool IsUnder(const QString& path, const QString& root) {
+  if (root == QLatin1String("/")) return path.startsWith(u'/');
+  return path == root || path.startsWith(root + u'/');
+}
+
+// A folder that has gone (or never was) falls back to the nearest one that exists,
+// so the lists always show something.
+QString NearestExistingFolder(QString path) {
+  while (path != QLatin1String("/") && !QFileInfo(path).isDir()) path = ParentOf(path);
+  return path;
+}
+
+// Indents each folder row by its depth in the chain.
+class IndentDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem shifted(option);
+    shifted.rect.setLeft(option.rect.left() + index.data(kIndentRole).toInt() * kIndentStep);
+    QStyledItemDelegate::paint(painter, shifted, index);
+  }
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.rwidth() += index.data(kIndentRole).toInt() * kIndentStep;
+    return size;
+  }
+};
+
+}  // namespace
+
+QList<Volume> MountedVolumes(const QString& mustInclude) {
+  static const QSet<QByteArray> kPseudo = {
+      "proc",  "sysfs",    "devtmpfs", "devpts",   "tmpfs",    "cgroup",      "cgroup2",    "securityfs",
+      "pstore", "debugfs", "tracefs",  "configfs", "fusectl",  "mqueue",      "hugetlbfs",  "bpf",
+      "autofs", "binfmt_misc", "efivarfs", "squashfs", "nsfs", "ramfs", "rpc_pipefs", "selinuxfs", "overlay"};
+  static const QStringList kSystemTrees = {"/proc", "/sys", "/dev", "/run", "/boot", "/snap", "/var/lib", "/etc"};
+  QList<Volume> volumes;
+  QSet<QString> seen;
+  const auto add = [&](const QStorageInfo& info) {
+    const QString root = info.rootPath();
+    if (root.isEmpty() || seen.contains(root)) return;
+    seen.insert(root);
+    volumes.append({root, info.name()});
+  };
+  add(QStorageInfo::root());
+  for (const QStorageInfo& info : QStorageInfo::mountedVolumes()) {
+    const QString root = info.rootPath();
+    if (!info.isValid() || !info.isReady() || kPseudo.contains(info.fileSystemType())) continue;
+    if (!QFileInfo(root).isDir()) continue;  // files bound into containers
+    const bool removableMedia = IsUnder(root, "/run/media") || IsUnder(root, "/media") || IsUnder(root, "/mnt");
+    const bool systemTree = std::any_of(kSystemTrees.begin(), kSystemTrees.end(),
+                                        [&](const QString& tree) { return IsUnder(root, tree); });
+    if (systemTree && !removableMedia) continue;
+    add(info);
+  }
+  if (!mustInclude.isEmpty()) {
+    QStorageInfo own(NearestExistingFolder(Normalized(mustInclude)));
+    if (own.isValid()) add(own);
+  }
+  std::sort(volumes.begin(), volumes.end(), [](const Volume& a, const Volume& b) { return a.root < b.root; });
+  return volumes;
+}
+
+// ---- FolderList ----
+
+FolderList::FolderList(QWidget* parent) : QListWidget(parent) {
+  setItemDelegate(new IndentDelegate(this));
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  connect(this, &QListWidget::itemDoubleClicked, this, &FolderList::Enter);
+}
+
+QString FolderList::ItemPath(const QListWidgetItem* item) { return item->data(kPathRole).toString(); }
+int FolderList::ItemIndent(const QListWidgetItem* item) { return item->data(kIndentRole).toInt(); }
+bool FolderList::ItemIsOpen(const QListWidgetItem* item) { return item->data(kOpenRole).toBool(); }
+
+void FolderList::Show(const QString& volumeRoot, const QString& path) {
+  path_ = path;
+  clear();
+  const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
+  const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
+  const QString root = IsUnder(path, volumeRoot) ? volumeRoot : QStringLiteral("/");
+
+  // The chain from the volume's root down to the current folder.
+  QStringList chain{root};
+  const QString below = path.mid(root.size());
+  for (const QString& part : below.split(u'/', Qt::SkipEmptyParts)) chain.append(Join(chain.last(), part));
+  int indent = 0;
+  QListWidgetItem* current = nullptr;
+  for (const QString& folder : chain) {
+    const QString text = indent == 0 ? folder : folder.mid(folder.lastIndexOf(u'/') + 1);
+    auto* item = new QListWidgetItem(openIcon, text, this);
+    item->setData(kPathRole, folder);
+    item->setData(kIndentRole, indent++);
+    item->setData(kOpenRole, true);
+    current = item;
+  }
+  // Its subfolders; hidden ones (names starting with a dot) stay out of sight.
+  QStringList subfolders = QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
+  std::sort(subfolders.begin(), subfolders.end(), [](const QString& a, const QString& b) {
+    const int folded = a.compare(b, Qt::CaseInsensitive);
+    return folded != 0 ? folded < 0 : a < b;
+  });
+  for (const QString& name : subfolders) {
+    if (name.startsWith(u'.')) continue;
+    auto* item = new QListWidgetItem(closedIcon, name, this);
+    item->setData(kPathRole, Join(path, name));
+    item->setData(kIndentRole, indent);
+    item->setData(kOpenRole, false);
+  }
+  setCurrentItem(current);
+  scrollToItem(current);
+}
+
+void FolderList::Enter(QListWidgetItem* item) {
+  if (item != nullptr) emit folderEntered(ItemPath(item));
+}
+
+void FolderList::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    // Enter opens the folder here rather than pressing the dialog's default button.
+    Enter(currentItem());
+    event->accept();
+    return;
+  }
+  QListWidget::keyPressEvent(event);
+}
+
+// ---- ChooserDialog ----
+
+ChooserDialog::ChooserDialog(const QString& programDir, ChooserTags& tags, QWidget* parent)
+    : ChooserDialog(programDir, tags, MountedVolumes(programDir), parent) {}
+
+ChooserDialog::ChooserDialog(const QString& programDir, ChooserTags& tags, QList<Volume> volumes, QWidget* parent)
+    : QDialog(parent), tags_(tags), volumes_(std::move(volumes)) {
+  Build();
+  // Load: the volume of the program's folder, then the folder itself.
+  const QString start = NearestExistingFolder(Normalized(programDir));
+  {
+    const QSignalBlocker block(drive1_);
+    drive1_->setCurrentIndex(VolumeIndexFor(start));
+  }
+  SetDirPath(start);
+  dir1_->setFocus();
+}
+
+void ChooserDialog::Build() {
+  setObjectName("Form2");
+  setWindowTitle(QStringLiteral("ファイル選択"));
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint);
+  setFixedSize(452, 264);
+  move(114, 138);
+
+  const QFont listFont = ui::GothicFont(11.25);
+  const QFont buttonFont = ui::GothicFont(14.25);
+
+  // Created in tab order.
+  dir1_ = new FolderList(this);
+  dir1_->setObjectName("Dir1");
+  dir1_->setGeometry(168, 8, 185, 206);
+  dir1_->setFont(listFont);
+
+  drive1_ = new QComboBox(this);
+  drive1_->setObjectName("Drive1");
+  drive1_->setGeometry(168, 224, 185, 23);
+  drive1_->setFont(listFont);
+  for (const Volume& v : volumes_)
+    drive1_->addItem(v.label.isEmpty() ? v.root : QStringLiteral("%1 [%2]").arg(v.root, v.label), v.root);
+
+  file1_ = new QListWidget(this);
+  file1_->setObjectName("File1");
+  file1_->setGeometry(8, 8, 153, 244);
+  file1_->setFont(listFont);
+  file1_->setSelectionMode(QAbstractItemView::SingleSelection);
+  file1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+  command1_ = new QPushButton(QStringLiteral("ＯＫ"), this);
+  command1_->setObjectName("Command1");
+  command1_->setGeometry(360, 24, 81, 41);
+  command1_->setFont(buttonFont);
+  command1_->setDefault(true);
+
+  command2_ = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
+  command2_->setObjectName("Command2");
+  command2_->setGeometry(360, 72, 81, 41);
+  command2_->setFont(buttonFont);
+
+  setTabOrder(dir1_, drive1_);
+  setTabOrder(drive1_, file1_);
+  setTabOrder(file1_, command1_);
+  setTabOrder(command1_, command2_);
+
+  connect(dir1_, &FolderList::folderEntered, this, &ChooserDialog::SetDirPath);
+  connect(drive1_, &QComboBox::currentIndexChanged, this, &ChooserDialog::SetDrive);
+  connect(file1_, &QListWidget::itemDoubleClicked, this, &ChooserDialog::Ok);
+  connect(command1_, &QPushButton::clicked, this, &ChooserDialog::Ok);
+  connect(command2_, &QPushButton::clicked, this, &ChooserDialog::reject);
+}
+
+QString ChooserDialog::DirPath() const { return dir1_->Path(); }
+QString ChooserDialog::FilePath() const { return filePath_; }
+QString ChooserDialog::DriveRoot() const { return drive1_->currentData().toString(); }
+
+QString ChooserDialog::FileName() const {
+  const QList<QListWidgetItem*> selected = file1_->selectedItems();
+  return selected.isEmpty() ? QString() : selected.first()->text();
+}
+
+int ChooserDialog::VolumeIndexFor(const QString& path) const {
+  const int current = drive1_->currentIndex();
+  if (current >= 0 && current < volumes_.size() && IsUnder(path, volumes_[current].root)) return current;
+  int best = -1;
+  for (int i = 0; i < volumes_.size(); ++i) {
+    if (IsUnder(path, volumes_[i].root) && (best < 0 || volumes_[i].root.size() > volumes_[best].root.size()))
+      best = i;
+  }
+  return best;
+}
+
+void ChooserDialog::SetDirPath(const QString& requested) {
+  const QString path = NearestExistingFolder(Normalized(requested));
+  const int volume = VolumeIndexFor(path);
+  if (volume >= 0 && volume != drive1_->currentIndex()) {
+    const QSignalBlocker block(drive1_);  // the volume follows the folder, not the other way round
+    drive1_->setCurrentIndex(volume);
+  }
+  dir1_->Show(volume >= 0 ? volumes_[volume].root : QStringLiteral("/"), path);
+  SetFilePath(path);
+}
+
+void ChooserDialog::SetDrive(int index) {
+  if (index < 0 || index >= volumes_.size()) return;
+  SetDirPath(volumes_[index].root);
+}
+
+void ChooserDialog::SetFilePath(const QString& path) {
+  filePath_ = path;
+  file1_->clear();
+  QDir dir(path);
+  dir.setNameFilters({QStringLiteral("*.TVD")});  // name filters ignore case unless told otherwise
+  QStringList names = dir.entryList(QDir::Files, QDir::Unsorted);
+  // Sorted without regard to case; names that differ only in case keep a fixed order.
+  std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+    const int folded = a.compare(b, Qt::CaseInsensitive);
+    return folded != 0 ? folded < 0 : a < b;
+  });
+  file1_->addItems(names);
+}
+
+void ChooserDialog::Ok() {
+  const QString name = FileName();
+  if (name.isEmpty()) return;
+  QString path = filePath_;
+  if (!path.endsWith(u'/')) path += u'/';
+  tags_.pathTag = QFile::encodeName(path + name).toStdString();
+  tags_.openTag = "C";
+  accept();
+}
+
+void ChooserDialog::reject() {
+  tags_.openTag = "NC";
+  QDialog::reject();
+}
+
+void QtStageChooser::ShowModal(ChooserTags& tags) {
+  ChooserDialog dialog(programDir_, tags, parent_);
+  dialog.exec();
+}
+
+}  // namespace tovarin::chooser

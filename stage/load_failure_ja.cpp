@@ -1,0 +1,123 @@
+// The details of a load failure in Japanese, for the message box the player sees.
+// The failure itself is kept in the format table's English terms (the stage tool
+// prints those); here each term is given its name from the help file.
+#include <array>
+#include <string_view>
+#include <utility>
+
+#include "stage/load_failure.h"
+
+namespace tovarin {
+
+namespace {
+
+using Pair = std::pair<std::string_view, std::string_view>;
+
+constexpr std::array kFieldNames = {
+    Pair{"title", "タイトル"},           Pair{"ammunition", "弾数"},
+    Pair{"bullet slots", "同時弾数"},    Pair{"fire interval", "連射間隔"},
+    Pair{"bullet speed", "弾の速さ"},    Pair{"object count", "オブジェクト数"},
+    Pair{"sprite type", "種類"},         Pair{"hit points", "耐久力"},
+    Pair{"x", "x"},                      Pair{"y", "y"},
+    Pair{"kind", "動きの種類"},          Pair{"paramX", "X"},
+    Pair{"paramY", "Y"},                 Pair{"paramAngle", "角度"},
+    Pair{"duration", "時間"},            Pair{"message", "評価メッセージ"},
+    Pair{"threshold", "しきい値"},
+};
+
+constexpr std::array kPhrases = {
+    Pair{"end of file", "ファイルの終わり"},
+    Pair{"an empty field", "空の項目"},
+    Pair{"a NUL byte (binary data)", "NUL バイト（テキストではないデータ）"},
+    Pair{"a closing double quote", "閉じる二重引用符（\"）"},
+    Pair{"a comma or line end right after the closing double quote", "閉じる \" のすぐ後にコンマか改行"},
+    Pair{"a field longer than 64 KiB", "64 KiB を超える長さの項目"},
+    Pair{"a file larger than 4 MiB", "4 MiB を超える大きさのファイル"},
+    Pair{"a regular file that can be read", "読むことのできる普通のファイル"},
+    Pair{"a file that may not be read", "読む権限のないファイル"},
+    Pair{"a folder", "フォルダー"},
+    Pair{"a device", "デバイス"},
+    Pair{"a pipe", "パイプ"},
+    Pair{"a socket", "ソケット"},
+    Pair{"not a regular file", "普通のファイルではないもの"},
+    Pair{"no such file", "存在しないファイル"},
+    Pair{"no file name", "ファイル名なし"},
+    Pair{"text", "文字"},
+    Pair{"a number or text", "数か文字"},
+    Pair{"a number, not text", "文字ではなく数"},
+    Pair{"a sprite type from 1 to 6", "1〜6 の種類"},
+    Pair{"an object count from 0 to 10", "0〜10 のオブジェクト数"},
+    Pair{"at most 10 objects", "10 個までのオブジェクト"},
+    Pair{"at most 100 bullet slots", "100 までの同時弾数"},
+    Pair{"at most 100 steps, then 4 to end the list", "100 個までの動きと、列を閉じる 4"},
+    Pair{"a motion kind from 0 to 255 (1 Shift, 2 Orbit, 3 Place, 4 ends the list)",
+         "0〜255 の動きの種類（1 移動、2 回転、3 配置、4 で列の終わり）"},
+};
+
+bool Consume(std::string_view& s, std::string_view prefix) {
+  if (!s.starts_with(prefix)) return false;
+  s.remove_prefix(prefix.size());
+  return true;
+}
+
+std::string FieldName(std::string_view english) {
+  for (const auto& [en, ja] : kFieldNames)
+    if (english == en) return std::string(ja);
+  return std::string(english);
+}
+
+// "hit points of object 3" -> "オブジェクト 3 の耐久力"; "duration of step 2 of object 1"
+// -> "オブジェクト 1 の動き 2 の時間"; "threshold 4" -> "しきい値 4".
+std::string FieldJa(std::string_view field) {
+  const auto objectAt = field.find(" of object ");
+  if (objectAt != std::string_view::npos) {
+    std::string_view head = field.substr(0, objectAt);
+    const std::string object(field.substr(objectAt + 11));
+    std::string out = "オブジェクト " + object + " の";
+    const auto stepAt = head.find(" of step ");
+    if (stepAt != std::string_view::npos) {
+      out += "動き " + std::string(head.substr(stepAt + 9)) + " の";
+      head = head.substr(0, stepAt);
+    }
+    return out + FieldName(head);
+  }
+  for (std::string_view numbered : {"message ", "threshold "}) {
+    std::string_view rest = field;
+    if (Consume(rest, numbered)) return FieldName(numbered.substr(0, numbered.size() - 1)) + " " + std::string(rest);
+  }
+  return FieldName(field);
+}
+
+std::string PhraseJa(std::string_view text) {
+  for (const auto& [en, ja] : kPhrases)
+    if (text == en) return std::string(ja);
+  std::string_view rest = text;
+  for (auto [prefix, ja] : {Pair{"a whole number from ", "の整数"}, Pair{"a number from ", "の数"}}) {
+    if (Consume(rest, prefix)) {
+      const auto to = rest.find(" to ");
+      if (to != std::string_view::npos)
+        return std::string(rest.substr(0, to)) + "〜" + std::string(rest.substr(to + 4)) + " " + std::string(ja);
+    }
+  }
+  if (Consume(rest, "a read error (") && rest.ends_with(")"))
+    return "読み込みエラー（" + std::string(rest.substr(0, rest.size() - 1)) + "）";
+  if (Consume(rest, "object ")) {
+    const auto count = rest.find(" (the object count is ");
+    if (count != std::string_view::npos && rest.ends_with(")"))
+      return "オブジェクト " + std::string(rest.substr(0, count)) + "（オブジェクト数は " +
+             std::string(rest.substr(count + 22, rest.size() - count - 23)) + "）";
+  }
+  return std::string(text);
+}
+
+}  // namespace
+
+std::string LoadFailure::DetailsJapanese() const {
+  if (line <= 0) {
+    return "ステージファイルを開けませんでした。\n必要なもの: " + PhraseJa(expected) + "\n実際: " + PhraseJa(found);
+  }
+  return "場所: " + std::to_string(line) + " 行目、" + std::to_string(column) + " 文字目\n項目: " + FieldJa(field) +
+         "\n必要なもの: " + PhraseJa(expected) + "\n実際: " + PhraseJa(found);
+}
+
+}  // namespace tovarin

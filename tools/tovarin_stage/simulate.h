@@ -1,0 +1,26 @@
+#pragma once
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace tovarin::stagetool {
+
+// A key held over ticks FROM to TO: pressed before tick FROM, released after tick TO.
+struct Hold {
+  int keyCode = 0;
+  int from = 0;
+  int to = 0;
+};
+
+struct SimulateOptions {
+  std::string file;
+  int ticks = 600;
+  std::vector<Hold> holds;
+  std::string frame;  // PNG of the playfield after the last tick, when not empty
+};
+
+// tovarin-stage simulate: one line per event, then "end: tick N STATE".
+// 0 when the stage loaded (and the frame, if asked for, was written), 1 otherwise.
+int RunSimulate(const SimulateOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace tovarin::stagetool

@@ -1,0 +1,389 @@
+// tovarin-stage as its users meet it: run as a process on sample stages and small
+// fixtures, with its output, exit status and pictures checked.
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "ui/sprite_images.h"
+
+namespace {
+
+struct Run {
+  int code = -1;
+  QString out;
+  QString err;
+  QStringList lines() const { return out.split('\n', Qt::SkipEmptyParts); }
+};
+
+Run Tool(const QStringList& args, const QString& dir = TOVARIN_TOOL_FIXTURES,
+         const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+  QProcess p;
+  p.setWorkingDirectory(dir);
+  p.setProcessEnvironment(env);
+  p.start(TOVARIN_STAGE_TOOL, args);
+  if (!p.waitForFinished(60000)) return {};
+  Run r;
+  r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  r.out = QString::fromUtf8(p.readAllStandardOutput());
+  r.err = QString::fromUtf8(p.readAllStandardError());
+  return r;
+}
+
+QStringList Warnings(const Run& r) {
+  QStringList w;
+  for (const QString& line : r.lines())
+    if (line.contains(QLatin1String(": warning: "))) w << line;
+  return w;
+}
+
+QRgb Rgb(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xffffffu; }
+
+// Whether `colour` shows anywhere in the square of half-side `reach` about (x, y).
+bool ColourNear(const QImage& image, int x, int y, int reach, QRgb colour) {
+  for (int dy = -reach; dy <= reach; ++dy)
+    for (int dx = -reach; dx <= reach; ++dx)
+      if (image.valid(x + dx, y + dy) && Rgb(image, x + dx, y + dy) == colour) return true;
+  return false;
+}
+
+constexpr QRgb kCyan = 0x00ffff;
+constexpr QRgb kWhite = 0xffffff;
+constexpr QRgb kBlack = 0x000000;
+constexpr QRgb kTrace1 = 0xe6194b;  // the first object's trace colour
+
+}  // namespace
+
+class ToolTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void checkSummarisesAGoodStage() {
+    const Run r = Tool({"check", "RENSHU.TVD"}, TOVARIN_SAMPLE_STAGES);
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.lines(), QStringList({
+                            "RENSHU.TVD: OK",
+                            "  title: \"練習ステージ\"",
+                            "  ammunition: 40",
+                            "  bullet slots: 5",
+                            "  fire interval: 3",
+                            "  bullet speed: 6",
+                            "  objects: 2",
+                            "  object 1: sprite type 1 (large star), 3 hit points, start (60, 80), 2 steps",
+                            "    step 1: shift by (2, 0) for 100 ticks",
+                            "    step 2: shift by (-2, 0) for 100 ticks",
+                            "  object 2: sprite type 2 (smiley), 5 hit points, start (200, 100), 2 steps",
+                            "    step 1: place at (200, 100) for 20 ticks",
+                            "    step 2: orbit 3 degrees per tick about a centre (0, 60) away, for 120 ticks",
+                            "  shots needed: 8",
+                        }));
+  }
+
+  void checkPassesEverySampleWithoutWarnings() {
+    const QStringList samples = QDir(TOVARIN_SAMPLE_STAGES).entryList({"*.TVD"}, QDir::Files, QDir::Name);
+    QVERIFY(samples.size() >= 5);
+    const Run r = Tool(QStringList{"check"} + samples, TOVARIN_SAMPLE_STAGES);
+    QCOMPARE(r.code, 0);
+    for (const QString& s : samples) QVERIFY2(r.lines().contains(s + ": OK"), qPrintable(s));
+    QCOMPARE(Warnings(r), QStringList());
+  }
+
+  void checkReportsWhatTheGameWouldShow_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("report");
+    QTest::newRow("head") << "bad_head.TVD"
+                          << QStringList{"bad_head.TVD:6:1: タイトル、弾数、オブジェクト数が変です",
+                                         "  field: object count", "  expected: an object count from 0 to 10",
+                                         "  found: \"300\""};
+    QTest::newRow("object") << "bad_object.TVD"
+                            << QStringList{"bad_object.TVD:10:3:  2番目のオブジェクトデータが異常です",
+                                           "  field: hit points of object 2",
+                                           "  expected: a whole number from -32768 to 32767", "  found: \"x\""};
+    // Reading stands after the last object: the count + 1 is named.
+    QTest::newRow("end of file") << "bad_eof.TVD"
+                                 << QStringList{"bad_eof.TVD:17:1:  2番目のオブジェクトデータが異常です",
+                                                "  field: threshold 5",
+                                                "  expected: a number from -3.4028235E+38 to 3.4028235E+38",
+                                                "  found: end of file"};
+    QTest::newRow("missing") << "nothing-here.TVD"
+                             << QStringList{"nothing-here.TVD: ファイルがオープンできません",
+                                            "  expected: a regular file that can be read"};
+  }
+  void checkReportsWhatTheGameWouldShow() {
+    QFETCH(QString, file);
+    QFETCH(QStringList, report);
+    const Run r = Tool({"check", file});
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.lines().mid(0, report.size()), report);
+    QVERIFY(!r.out.contains("OK"));
+  }
+
+  void checkWarnsOfWhatWillNotPlayAsMeant_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("warnings");
+    QTest::newRow("none") << "ok_plain.TVD" << QStringList{};
+    QTest::newRow("ammunition short")
+        << "w_ammo.TVD"
+        << QStringList{"w_ammo.TVD:2:1: warning: ammunition 2 is below the 3 shots needed: the stage cannot be "
+                       "cleared (unless one bullet hits two objects at once)"};
+    QTest::newRow("ammunition endless")
+        << "w_ammo_endless.TVD"
+        << QStringList{"w_ammo_endless.TVD:2:1: warning: ammunition -1 never runs out (only a whole number of 0 or "
+                       "more counts down to 0): the stage cannot be lost"};
+    QTest::newRow("thresholds")
+        << "w_thresholds.TVD"
+        << QStringList{"w_thresholds.TVD:13:1: warning: threshold 3 (95) does not fall below threshold 2 (90): "
+                       "message 2 is never shown",
+                       "w_thresholds.TVD:17:1: warning: threshold 5 (50) does not fall below threshold 4 (50): "
+                       "message 4 is never shown"};
+    QTest::newRow("duration") << "w_duration.TVD"
+                              << QStringList{"w_duration.TVD:9:13: warning: duration 0: object 1 never finishes "
+                                             "step 2 and stays on it for good once there"};
+    QTest::newRow("kind") << "w_kind.TVD"
+                          << QStringList{"w_kind.TVD:8:1: warning: kind 7 is no motion (1 Shift, 2 Orbit, 3 "
+                                         "Place): object 1 stands still on step 1"};
+    // Bullets 100 pixels apart pass the object standing 150 pixels up; object 2 stands on one.
+    QTest::newRow("out of reach")
+        << "w_unreachable.TVD"
+        << QStringList{"w_unreachable.TVD:7:1: warning: object 1 never comes within reach of a bullet (hit radius "
+                       "20) on its pass of 10 ticks"};
+    QTest::newRow("outside")
+        << "w_outside.TVD"
+        << QStringList{"w_outside.TVD:7:1: warning: object 1 never comes within reach of a bullet (hit radius 20) "
+                       "on its pass of 10 ticks",
+                       "w_outside.TVD:7:5: warning: object 1 starts wholly outside the playfield, at (500, 500)",
+                       "w_outside.TVD:11:1: warning: object 2 moves wholly outside the playfield on step 1 (tick "
+                       "12, at (200, -20))"};
+    QTest::newRow("bullet speed below 0")
+        << "w_speed.TVD"
+        << QStringList{"w_speed.TVD:5:1: warning: bullet speed -6 is below 0: bullets fly away from the barrel, "
+                       "the opposite way"};
+    QTest::newRow("bullet speed 0")
+        << "w_speed0.TVD"
+        << QStringList{"w_speed0.TVD:5:1: warning: bullet speed 0: bullets stay at the turret and never leave play",
+                       "w_speed0.TVD:7:1: warning: object 1 never comes within reach of a bullet (hit radius 20) "
+                       "on its pass of 10 ticks"};
+    QTest::newRow("no bullet slots")
+        << "w_slots.TVD" << QStringList{"w_slots.TVD:3:1: warning: bullet slots 0: no bullet can ever be fired"};
+    QTest::newRow("hit points") << "w_hitpoints.TVD"
+                                << QStringList{"w_hitpoints.TVD:7:3: warning: hit points 0: object 1 falls to its "
+                                               "first hit but adds 0 to the shots needed"};
+    QTest::newRow("no objects")
+        << "w_noobjects.TVD"
+        << QStringList{"w_noobjects.TVD:6:1: warning: no objects: the stage is cleared on its first tick"};
+  }
+  void checkWarnsOfWhatWillNotPlayAsMeant() {
+    QFETCH(QString, file);
+    QFETCH(QStringList, warnings);
+    const Run r = Tool({"check", file});
+    QCOMPARE(r.code, 0);  // warnings do not fail a file
+    QCOMPARE(r.lines().value(0), file + ": OK");
+    QCOMPARE(Warnings(r), warnings);
+  }
+
+  void checkGoesOnPastABadFile() {
+    const Run r = Tool({"check", "ok_plain.TVD", "bad_head.TVD", "nothing-here.TVD", "w_ammo.TVD"});
+    QCOMPARE(r.code, 1);
+    QStringList heads;
+    for (const QString& line : r.lines())
+      if (!line.startsWith(' ') && !line.contains("warning:")) heads << line.section(':', 0, 0);
+    QCOMPARE(heads, QStringList({"ok_plain.TVD", "bad_head.TVD", "nothing-here.TVD", "w_ammo.TVD"}));
+    QCOMPARE(Warnings(r).size(), 1);
+  }
+
+  void usageErrorsExitWithTwo_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("nothing") << QStringList{};
+    QTest::newRow("unknown command") << QStringList{"play", "RENSHU.TVD"};
+    QTest::newRow("check without files") << QStringList{"check"};
+    QTest::newRow("check with an option") << QStringList{"check", "--fast", "RENSHU.TVD"};
+    QTest::newRow("preview without -o") << QStringList{"preview", "RENSHU.TVD"};
+    QTest::newRow("preview two files") << QStringList{"preview", "RENSHU.TVD", "YOZORA.TVD", "-o", "x.png"};
+    QTest::newRow("preview scale 0") << QStringList{"preview", "RENSHU.TVD", "-o", "x.png", "--scale", "0"};
+    QTest::newRow("simulate ticks text") << QStringList{"simulate", "RENSHU.TVD", "--ticks", "many"};
+    QTest::newRow("simulate ticks missing") << QStringList{"simulate", "RENSHU.TVD", "--ticks"};
+    QTest::newRow("simulate bad key") << QStringList{"simulate", "RENSHU.TVD", "--hold", "up:1-5"};
+    QTest::newRow("simulate backwards hold") << QStringList{"simulate", "RENSHU.TVD", "--hold", "space:9-5"};
+    QTest::newRow("simulate hold from 0") << QStringList{"simulate", "RENSHU.TVD", "--hold", "space:0-5"};
+    QTest::newRow("simulate no file") << QStringList{"simulate", "--ticks", "5"};
+  }
+  void usageErrorsExitWithTwo() {
+    QFETCH(QStringList, args);
+    const Run r = Tool(args, TOVARIN_SAMPLE_STAGES);
+    QCOMPARE(r.code, 2);
+    QCOMPARE(r.out, QString());
+    QVERIFY(r.err.startsWith("tovarin-stage: "));
+    QVERIFY(r.err.contains("usage: tovarin-stage check FILE..."));
+  }
+
+  void helpExplainsTheCommands() {
+    for (const char* flag : {"--help", "-h"}) {
+      const Run r = Tool({flag});
+      QCOMPARE(r.code, 0);
+      for (const char* word : {"check FILE", "preview FILE", "simulate FILE", "--hold KEY:FROM-TO", "hit radius"})
+        QVERIFY2(r.out.contains(word), word);
+    }
+  }
+
+  void runsWithoutADisplay() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("QT_QPA_PLATFORM");
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    QTemporaryDir dir;
+    const QString out = dir.filePath("p.png");
+    const Run r = Tool({"preview", "RENSHU.TVD", "-o", out}, TOVARIN_SAMPLE_STAGES, env);
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.err, QString());
+    QVERIFY(QFile::exists(out));
+  }
+
+  void simulateClearsAStage() {
+    const Run r = Tool({"simulate", "RENSHU.TVD", "--hold", "space:1-600"}, TOVARIN_SAMPLE_STAGES);
+    QCOMPARE(r.code, 0);
+    const QStringList lines = r.lines();
+    QCOMPARE(lines.first(), "tick 4: shot slot 5");  // fire interval 3: the fourth tick; the highest free slot
+    QCOMPARE(lines.mid(1, 5), QStringList({"tick 8: shot slot 4", "tick 12: shot slot 3", "tick 16: shot slot 2",
+                                           "tick 17: hit object 2 (4 left)", "tick 20: shot slot 5"}));
+    // A shot and a hit in one tick come in the order they happen.
+    QVERIFY(lines.contains("tick 68: shot slot 1"));
+    QCOMPARE(lines.indexOf("tick 68: hit object 1 (2 left)"), lines.indexOf("tick 68: shot slot 1") + 1);
+    QCOMPARE(lines.mid(lines.indexOf("tick 77: hit object 1 (0 left)"), 2),
+             QStringList({"tick 77: hit object 1 (0 left)", "tick 77: destroyed object 1"}));
+    QCOMPARE(lines.mid(lines.size() - 5),
+             QStringList({"tick 153: hit object 2 (0 left)", "tick 153: destroyed object 2",
+                          "tick 153: message \"敵は全滅しました\"",
+                          "tick 153: results \"8 発\" \"26 発\" \"30.8 ％\" \"もう少し\"", "end: tick 600 cleared"}));
+    QCOMPARE(lines.filter(": shot slot ").size(), 26);
+    QCOMPARE(lines.filter(": hit object ").size(), 8);
+  }
+
+  void simulateLosesAStage() {
+    // Turned to point left (180 degrees), then firing everything.
+    const Run r = Tool({"simulate", "RENSHU.TVD", "--hold", "left:1-18", "--hold", "space:19-600"},
+                       TOVARIN_SAMPLE_STAGES);
+    QCOMPARE(r.code, 0);
+    const QStringList lines = r.lines();
+    QCOMPARE(lines.filter(": shot slot ").size(), 40);
+    QCOMPARE(lines.filter("destroyed object 2").size(), 1);
+    QCOMPARE(lines.mid(lines.size() - 4),
+             QStringList({"tick 271: shot slot 1", "tick 306: message \"弾が尽きた!!\"",
+                          "tick 306: message \"地球は滅亡しました\"", "end: tick 600 lost"}));
+  }
+
+  void simulateOrdersTheEventsOfOneTick_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("lines");
+    // The bullet hits the object beside the turret on the tick it is fired.
+    QTest::newRow("shot and hit") << QStringList{"sim_pointblank.TVD", "--ticks", "3", "--hold", "space:1-1"}
+                                  << QStringList{"tick 1: shot slot 3",
+                                                 "tick 1: hit object 1 (0 left)",
+                                                 "tick 1: destroyed object 1",
+                                                 "tick 1: message \"敵は全滅しました\"",
+                                                 "tick 1: results \"1 発\" \"1 発\" \"100. ％\" \"A\"",
+                                                 "end: tick 3 cleared"};
+    // The only bullet reaches both objects at once: two hits, then the loss on the same tick.
+    QTest::newRow("one bullet, two objects")
+        << QStringList{"sim_double.TVD", "--ticks", "20", "--hold", "space:1-1"}
+        << QStringList{"tick 1: shot slot 3",
+                       "tick 6: hit object 1 (0 left)",
+                       "tick 6: destroyed object 1",
+                       "tick 6: hit object 2 (1 left)",
+                       "tick 6: message \"弾が尽きた!!\"",
+                       "tick 6: message \"地球は滅亡しました\"",
+                       "end: tick 20 lost"};
+    // Texts from the file stay on their line: quotes, backslashes and line ends escaped.
+    QTest::newRow("quotes in a text") << QStringList{"sim_quote.TVD", "--ticks", "1"}
+                                      << QStringList{"tick 1: message \"敵は全滅しました\"",
+                                                     "tick 1: results \"0 発\" \"0 発\" \"--- ％\" "
+                                                     "\"Say \\\"hi\\\" \\\\o/\"",
+                                                     "end: tick 1 cleared"};
+    QTest::newRow("line end in a text") << QStringList{"sim_lines.TVD", "--ticks", "1"}
+                                        << QStringList{"tick 1: message \"敵は全滅しました\"",
+                                                       "tick 1: results \"0 発\" \"0 発\" \"--- ％\" "
+                                                       "\"first\\nsecond\"",
+                                                       "end: tick 1 cleared"};
+  }
+  void simulateOrdersTheEventsOfOneTick() {
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, lines);
+    const Run r = Tool(QStringList{"simulate"} + args);
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.lines(), lines);
+  }
+
+  void simulateRunsExactlyTheTicksAsked() {
+    Run r = Tool({"simulate", "RENSHU.TVD", "--ticks", "0"}, TOVARIN_SAMPLE_STAGES);
+    QCOMPARE(r.lines(), QStringList({"end: tick 0 running"}));
+    r = Tool({"simulate", "RENSHU.TVD", "--ticks", "3", "--hold", "space:1-10"}, TOVARIN_SAMPLE_STAGES);
+    QCOMPARE(r.lines(), QStringList({"end: tick 3 running"}));
+    // A stage without objects is cleared on its first tick; nothing was fired.
+    r = Tool({"simulate", "w_noobjects.TVD", "--ticks", "2"});
+    QCOMPARE(r.lines(), QStringList({"tick 1: message \"敵は全滅しました\"",
+                                     "tick 1: results \"0 発\" \"0 発\" \"--- ％\" \"A\"", "end: tick 2 cleared"}));
+  }
+
+  void simulateReportsAStageThatDoesNotLoad() {
+    const Run r = Tool({"simulate", "bad_object.TVD"});
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.lines().value(0), "bad_object.TVD:10:3:  2番目のオブジェクトデータが異常です");
+  }
+
+  void previewShowsTheStageStartAndThePaths() {
+    QTemporaryDir dir;
+    const QString out = dir.filePath("renshu.png");
+    const Run r = Tool({"preview", "RENSHU.TVD", "-o", out, "--scale", "2"}, TOVARIN_SAMPLE_STAGES);
+    QCOMPARE(r.code, 0);
+    const QImage image(out);
+    QCOMPARE(image.size(), QSize(800, 800));
+    // Whole pixels: each playfield pixel is a 2 x 2 block.
+    QCOMPARE(Rgb(image, 400, 400), kCyan);
+    QCOMPARE(Rgb(image, 401, 401), kCyan);
+    QCOMPARE(Rgb(image, 20, 780), kWhite);
+    // Object 2, the smiley, at its start (200, 100): its image's pixel (16, 24) lies at (200, 108).
+    const tovarin::ui::SpriteSet sprites = tovarin::ui::LoadSpriteSet();
+    const QRgb smiley = sprites.draw[1].pixel(16, 24);
+    QVERIFY(qAlpha(smiley) >= 128);
+    QCOMPARE(Rgb(image, 400, 216), smiley & 0xffffffu);
+    QCOMPARE(Rgb(image, 401, 217), smiley & 0xffffffu);
+    // Object 1 runs along y = 80 from x = 60 to 260 and back.
+    for (int x : {100, 150, 240}) QVERIFY2(ColourNear(image, 2 * x, 160, 2, kTrace1), qPrintable(QString::number(x)));
+    QVERIFY(!ColourNear(image, 2 * 300, 160, 2, kTrace1));
+    QVERIFY(!ColourNear(image, 2 * 150, 240, 4, kTrace1));
+  }
+
+  void frameIsThePlayfieldAfterTheLastTick() {
+    QTemporaryDir dir;
+    const QString out = dir.filePath("frame.png");
+    // Fire once: slot 5 goes at tick 4 and is 12 pixels up by tick 5.
+    const Run r = Tool({"simulate", "RENSHU.TVD", "--ticks", "5", "--hold", "space:1-4", "--frame", out},
+                       TOVARIN_SAMPLE_STAGES);
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.lines(), QStringList({"tick 4: shot slot 5", "end: tick 5 running"}));
+    const QImage image(out);
+    QCOMPARE(image.size(), QSize(400, 400));
+    QCOMPARE(Rgb(image, 200, 200), kCyan);
+    QCOMPARE(Rgb(image, 300, 300), kWhite);
+    // The bullet's ring about (200, 188), radius 5.
+    QCOMPARE(Rgb(image, 205, 188), kBlack);
+    QCOMPARE(Rgb(image, 195, 188), kBlack);
+    QCOMPARE(Rgb(image, 210, 188), kWhite);
+    // Object 1 has moved 2 pixels right each tick: (70, 80) after 5 ticks. Object 2 stands at (200, 100).
+    const tovarin::ui::SpriteSet sprites = tovarin::ui::LoadSpriteSet();
+    int checked = 0;
+    for (int row = 0; row < 32; ++row)
+      for (int col = 0; col < 32; ++col) {
+        const QRgb star = sprites.draw[0].pixel(col, row);
+        if (qAlpha(star) < 128) continue;
+        QCOMPARE(Rgb(image, 70 - 16 + col, 80 - 16 + row), star & 0xffffffu);
+        ++checked;
+      }
+    QVERIFY(checked > 400);
+    QCOMPARE(Rgb(image, 200, 108), sprites.draw[1].pixel(16, 24) & 0xffffffu);
+  }
+};
+
+QTEST_GUILESS_MAIN(ToolTest)
+#include "tool_test.moc"

@@ -1,0 +1,151 @@
+// Message boxes built from style values: buttons, icon, default, answers, details.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+
+#include "ui/dialogs/dialogs.h"
+#include "ui/dialogs/message_box.h"
+
+using namespace tovarin::ui;
+using Answers = QList<int>;
+Q_DECLARE_METATYPE(QMessageBox::Icon)
+
+namespace {
+
+// The buttons of a box as their answer codes, in ascending order (the platform
+// decides the order in which they are shown).
+Answers AnswersOf(QMessageBox& box) {
+  Answers answers;
+  for (QAbstractButton* b : box.buttons()) answers << b->property("tovarinAnswer").toInt();
+  std::sort(answers.begin(), answers.end());
+  return answers;
+}
+
+int AnswerOf(QAbstractButton* b) { return b ? b->property("tovarinAnswer").toInt() : 0; }
+
+// Runs ShowMessageBox and acts on the box once it is open.
+int ShowAndAct(int style, const std::function<void(QMessageBox*)>& act, const QString& details = {}) {
+  bool acted = false;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    QVERIFY(box);
+    act(box);
+    acted = true;
+  });
+  const int answer = ShowMessageBox(nullptr, "本文", style, details);
+  if (!acted) return -1;
+  return answer;
+}
+
+}  // namespace
+
+class MessageBoxTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void styleMapping_data() {
+    QTest::addColumn<int>("style");
+    QTest::addColumn<Answers>("buttons");
+    QTest::addColumn<QMessageBox::Icon>("icon");
+    QTest::addColumn<int>("defaultAnswer");
+    QTest::addColumn<int>("escapeAnswer");
+    QTest::newRow("0 OK, no icon") << 0 << Answers{1} << QMessageBox::NoIcon << 1 << 1;
+    QTest::newRow("64 OK, information") << 64 << Answers{1} << QMessageBox::Information << 1 << 1;
+    QTest::newRow("4 Yes No") << 4 << Answers{6, 7} << QMessageBox::NoIcon << 6 << 7;
+    QTest::newRow("260 Yes No, No default") << 260 << Answers{6, 7} << QMessageBox::NoIcon << 7 << 7;
+    QTest::newRow("324 quit confirmation") << 324 << Answers{6, 7} << QMessageBox::Information << 7 << 7;
+    QTest::newRow("1 OK Cancel") << 1 << Answers{1, 2} << QMessageBox::NoIcon << 1 << 2;
+    QTest::newRow("547 Yes No Cancel, third default, question") << 547 << Answers{2, 6, 7} << QMessageBox::Question << 2 << 2;
+    QTest::newRow("48 warning") << 48 << Answers{1} << QMessageBox::Warning << 1 << 1;
+    QTest::newRow("16 critical") << 16 << Answers{1} << QMessageBox::Critical << 1 << 1;
+    QTest::newRow("256 with one button keeps it default") << 256 << Answers{1} << QMessageBox::NoIcon << 1 << 1;
+    QTest::newRow("5 Retry Cancel") << 5 << Answers{2, 4} << QMessageBox::NoIcon << 4 << 2;
+  }
+  void styleMapping() {
+    QFETCH(int, style);
+    QFETCH(Answers, buttons);
+    QFETCH(QMessageBox::Icon, icon);
+    QFETCH(int, defaultAnswer);
+    QFETCH(int, escapeAnswer);
+    auto box = MakeMessageBox(nullptr, "終了しますか？", style);
+    QCOMPARE(box->windowTitle(), QString("Tovarin v1.0"));
+    QCOMPARE(box->text(), QString("終了しますか？"));
+    QCOMPARE(box->textFormat(), Qt::PlainText);
+    QCOMPARE(AnswersOf(*box), buttons);
+    QCOMPARE(box->icon(), icon);
+    QCOMPARE(AnswerOf(box->defaultButton()), defaultAnswer);
+    QCOMPARE(AnswerOf(box->escapeButton()), escapeAnswer);
+    QVERIFY(box->detailedText().isEmpty());
+  }
+
+  void buttonsSpeakJapanese() {
+    auto box = MakeMessageBox(nullptr, "x", 3);
+    QStringList texts;
+    for (QAbstractButton* b : box->buttons()) texts << b->text();
+    texts.sort();
+    QStringList expected{"はい(&Y)", "いいえ(&N)", "キャンセル"};
+    expected.sort();
+    QCOMPARE(texts, expected);
+  }
+
+  void textIsPlain() {
+    auto box = MakeMessageBox(nullptr, "<b>ステージ</b> & <i>x</i>", 0);
+    QCOMPARE(box->textFormat(), Qt::PlainText);
+    QCOMPARE(box->text(), QString("<b>ステージ</b> & <i>x</i>"));
+  }
+
+  void enterAnswersTheDefault_data() {
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("OK only") << 0 << 1;
+    QTest::newRow("information") << 64 << 1;
+    QTest::newRow("Yes No") << 4 << 6;
+    QTest::newRow("quit confirmation answers No") << 324 << 7;
+  }
+  void enterAnswersTheDefault() {
+    QFETCH(int, style);
+    QFETCH(int, answer);
+    QCOMPARE(ShowAndAct(style, [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); }), answer);
+  }
+
+  void clickedButtonsAnswer() {
+    const auto click = [](const QString& text) {
+      return [text](QMessageBox* box) {
+        for (QAbstractButton* b : box->buttons())
+          if (b->text() == text) QTest::mouseClick(b, Qt::LeftButton);
+      };
+    };
+    QCOMPARE(ShowAndAct(324, click("はい(&Y)")), 6);
+    QCOMPARE(ShowAndAct(324, click("いいえ(&N)")), 7);
+    QCOMPARE(ShowAndAct(0, click("OK")), 1);
+    QCOMPARE(ShowAndAct(324, [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }), 7);
+    QCOMPARE(ShowAndAct(64, [](QMessageBox* box) { box->close(); }), 1);
+  }
+
+  void detailsGoIntoADetailsSection() {
+    const QString details = "ファイル: /home/a/stage.TVD\n3 行目 2 番目の項目: 数値が範囲外です (300)";
+    QString seenDetails, seenText, toggleText;
+    const int answer = ShowAndAct(
+        0,
+        [&](QMessageBox* box) {
+          seenDetails = box->detailedText();
+          seenText = box->text();
+          for (QPushButton* b : box->findChildren<QPushButton*>())
+            if (b->text().contains("詳細")) toggleText = b->text();
+          QTest::keyClick(box, Qt::Key_Return);
+        },
+        details);
+    QCOMPARE(answer, 1);
+    QCOMPARE(seenText, QString("本文"));
+    QCOMPARE(seenDetails, details);
+    QCOMPARE(toggleText, QString("詳細を表示..."));
+  }
+};
+
+QTEST_MAIN(MessageBoxTest)
+#include "message_box_tests.moc"
