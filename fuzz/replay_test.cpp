@@ -52,6 +52,18 @@ TEST(FuzzReplay, LoaderMessagesAreRecognisedExactly) {
   EXPECT_FALSE(IsLoaderMessage(""));
 }
 
+TEST(FuzzReplay, Utf8IsRecognisedExactly) {
+  EXPECT_TRUE(IsUtf8(""));
+  EXPECT_TRUE(IsUtf8("plain"));
+  EXPECT_TRUE(IsUtf8("番目 \xEF\xBF\xBD \xF0\x9F\x8E\xAF"));
+  EXPECT_FALSE(IsUtf8("\xE7\x95"));          // a character cut short at the end
+  EXPECT_FALSE(IsUtf8("\xE7\x95x"));         // ... or in the middle
+  EXPECT_FALSE(IsUtf8("\x81\x40"));          // code page 932, not converted
+  EXPECT_FALSE(IsUtf8("\xC0\xAF"));          // overlong
+  EXPECT_FALSE(IsUtf8("\xED\xA0\x80"));      // a surrogate
+  EXPECT_FALSE(IsUtf8("\xF4\x90\x80\x80"));  // past U+10FFFF
+}
+
 TEST(FuzzReplay, PlayedStateIsInPlay) {
   const GameState& s = PlayedState();
   EXPECT_EQ(s.objectCount, 3);

@@ -113,6 +113,38 @@ std::string UsableFault(const GameState& s) {
 
 }  // namespace
 
+bool IsUtf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    std::size_t n = 0;
+    std::uint32_t cp = 0;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      n = 1, cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      n = 2, cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      n = 3, cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + n >= s.size()) return false;  // cut short
+    for (std::size_t k = 1; k <= n; ++k) {
+      const auto t = static_cast<unsigned char>(s[i + k]);
+      if ((t & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (t & 0x3F);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+    if ((n == 2 && cp < 0x800) || (n == 3 && cp < 0x10000) || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
+    i += n + 1;
+  }
+  return true;
+}
+
 const GameState& PlayedState() { return ThePlayed().state; }
 
 bool IsLoaderMessage(const std::string& message) {
@@ -128,18 +160,27 @@ std::string CheckStageBytes(std::string_view bytes) {
   auto state = std::make_unique<GameState>(played.state);
   const auto failure = ReadStageBytes(bytes, *state);
 
-  // The same bytes must give the same outcome every time.
+  // The same bytes must give the same outcome every time, also when the field positions
+  // are recorded on the way (as the stage tool asks).
   auto again = std::make_unique<GameState>(played.state);
-  const auto failureAgain = ReadStageBytes(bytes, *again);
+  StageFieldPositions positions;
+  const auto failureAgain = ReadStageBytes(bytes, *again, &positions);
   if (failure.has_value() != failureAgain.has_value() || (failure && !(*failure == *failureAgain)) ||
       !(*state == *again))
     return "two loads of the same bytes differ";
+  for (const auto& [field, at] : positions)
+    if (at.line < 1 || at.column < 1) return "field " + field + " recorded without a position";
 
   if (failure) {
     if (!IsLoaderMessage(failure->message)) return "unexpected message: " + failure->message;
     if (!(*state == played.state)) return "failed load (" + failure->message + ") changed the game state";
     if (failure->line < 1 || failure->column < 1) return "failure without a position: " + failure->Details();
-    if (failure->Details().empty()) return "failure without details";
+    // Both texts end up in a message box or a terminal, which need whole UTF-8.
+    const std::string details = failure->Details();
+    const std::string japanese = failure->DetailsJapanese();
+    if (details.empty() || japanese.empty()) return "failure without details";
+    if (!IsUtf8(details)) return "details are not UTF-8: " + details;
+    if (!IsUtf8(japanese)) return "Japanese details are not UTF-8: " + japanese;
     return {};
   }
 

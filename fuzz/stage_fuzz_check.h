@@ -23,4 +23,7 @@ std::string CheckStageBytes(std::string_view bytes);
 // "番目のオブジェクトデータが異常です".
 bool IsLoaderMessage(const std::string& message);
 
+// True when `s` is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+bool IsUtf8(std::string_view s);
+
 }  // namespace tovarin::fuzz
