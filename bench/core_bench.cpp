@@ -7,33 +7,11 @@
 #include <memory>
 
 #include "bench/heavy_scene.h"
+#include "core/headless.h"
 #include "stage/stage_loader.h"
 
 namespace tovarin::bench {
 namespace {
-
-class NullPlayfield : public Playfield {
- public:
-  void DrawBullet(float, float) override {}
-  void EraseBullet(float, float, Rgb) override {}
-  void DrawSprite(int, float, float) override {}
-  void EraseSprite(int, float, float) override {}
-  void SetBarrelEnd(float, float) override {}
-  void SetAmmoLabel(const std::string&) override {}
-  Rgb BackgroundColor() const override { return kWhite; }
-};
-
-class NullSound : public Sound {
- public:
-  void PlaySoundFile(const std::string&) override {}
-};
-
-class NullWindow : public Window {
- public:
-  void SetCaption(const std::string&) override {}
-  int MessageBox(const std::string&, int, const std::string&) override { return mb::AnswerOk; }
-  void ShowResults(const ResultsTexts&) override {}
-};
 
 // The scene must be the same after the run as before it, or the ticks did different work.
 bool SceneHeld(const Game& game) {

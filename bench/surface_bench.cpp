@@ -6,22 +6,11 @@
 #include <memory>
 
 #include "bench/heavy_scene.h"
+#include "core/headless.h"
 #include "ui/playfield_surface.h"
 
 namespace tovarin::bench {
 namespace {
-
-class NullSound : public Sound {
- public:
-  void PlaySoundFile(const std::string&) override {}
-};
-
-class NullWindow : public Window {
- public:
-  void SetCaption(const std::string&) override {}
-  int MessageBox(const std::string&, int, const std::string&) override { return mb::AnswerOk; }
-  void ShowResults(const ResultsTexts&) override {}
-};
 
 struct Scene {
   ui::PlayfieldSurface surface;

@@ -1,3 +1,4 @@
+#include "core/headless.h"
 #include "fuzz/stage_fuzz_check.h"
 
 #include <cstdlib>
@@ -11,33 +12,16 @@ namespace tovarin::fuzz {
 namespace {
 
 // Draws nothing, but a sprite number outside the six would index past the surface's images.
-class NullPlayfield : public Playfield {
+class CheckingPlayfield : public NullPlayfield {
  public:
-  void DrawBullet(float, float) override {}
-  void EraseBullet(float, float, Rgb) override {}
   void DrawSprite(int s, float, float) override { check(s); }
   void EraseSprite(int s, float, float) override { check(s); }
-  void SetBarrelEnd(float, float) override {}
-  void SetAmmoLabel(const std::string&) override {}
-  Rgb BackgroundColor() const override { return kWhite; }
   std::string fault;
 
  private:
   void check(int s) {
     if ((s < 0 || s >= kSpriteCount) && fault.empty()) fault = "sprite " + std::to_string(s) + " painted";
   }
-};
-
-class NullSound : public Sound {
- public:
-  void PlaySoundFile(const std::string&) override {}
-};
-
-class NullWindow : public Window {
- public:
-  void SetCaption(const std::string&) override {}
-  int MessageBox(const std::string&, int, const std::string&) override { return mb::AnswerOk; }
-  void ShowResults(const ResultsTexts&) override {}
 };
 
 const char* const kPlayedStage =
@@ -53,7 +37,7 @@ struct Played {
 };
 
 Played MakePlayed() {
-  NullPlayfield playfield;
+  CheckingPlayfield playfield;
   NullSound sound;
   NullWindow window;
   Game game(playfield, sound, window);
@@ -189,7 +173,7 @@ std::string CheckStageBytes(std::string_view bytes) {
 
   // Play the loaded stage: start it as the loader would, then tick with the turret turning
   // and firing, part of the time with the keys let go.
-  NullPlayfield playfield;
+  CheckingPlayfield playfield;
   NullSound sound;
   NullWindow window;
   auto game = std::make_unique<Game>(playfield, sound, window);

@@ -17,7 +17,7 @@
 #include <memory>
 #include <ostream>
 
-#include "headless.h"
+#include "core/headless.h"
 #include "stage_run.h"
 #include "ui/playfield_surface.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/game.h"
-#include "headless.h"
+#include "core/headless.h"
 #include "stage/stage_loader.h"
 
 namespace tovarin::stagetool {

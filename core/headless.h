@@ -5,7 +5,7 @@
 #include "core/sound.h"
 #include "core/window.h"
 
-namespace tovarin::stagetool {
+namespace tovarin {
 
 class NullPlayfield : public Playfield {
  public:
@@ -37,4 +37,4 @@ struct Headless {
   NullWindow window;
 };
 
-}  // namespace tovarin::stagetool
+}  // namespace tovarin
