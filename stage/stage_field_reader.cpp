@@ -33,6 +33,13 @@ bool IsValidUtf8(std::string_view s, bool cutShort) {
     const auto c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) {
       ++i;
+      // Stage files are mostly ASCII: eight bytes at a time while no high bit is set.
+      while (i + 8 <= n) {
+        std::uint64_t word;
+        std::memcpy(&word, s.data() + i, sizeof word);
+        if (word & 0x8080808080808080ull) break;
+        i += 8;
+      }
       continue;
     }
     std::size_t len;
@@ -311,11 +318,13 @@ bool StageFieldReader::fail(FieldErrorKind kind, const char* expected, std::stri
   return false;
 }
 
-bool StageFieldReader::next(RawField& field, const char* expected) {
+bool StageFieldReader::next(const char* expected) {
+  // Filled in place: copying a just-written field costs more than the rest of a short read.
+  RawField& field = last_;
   const std::size_t n = bytes_.size();
   skipBlanks();
   lastFailed_ = false;
-  last_.start = field.start = pos_;
+  field.start = pos_;
   if (pos_ >= n) {
     if (truncated_) return fail(FieldErrorKind::FileTooLarge, expected, "a file larger than 4 MiB");
     return fail(FieldErrorKind::EndOfFile, expected, "end of file");
@@ -366,7 +375,6 @@ bool StageFieldReader::next(RawField& field, const char* expected) {
     ++p;
   }
   pos_ = p;
-  last_ = field;
   return true;
 }
 
@@ -457,15 +465,15 @@ StageFieldReader::Number StageFieldReader::parseNumber(std::string_view s, T& ou
 }
 
 bool StageFieldReader::ReadText(std::string& out) {
-  RawField field;
-  if (!next(field, kExpectText)) return false;
+  if (!next(kExpectText)) return false;
+  const RawField& field = last_;
   decodeInto(field.begin, field.end, out);
   return true;
 }
 
 bool StageFieldReader::ReadLoose(LooseValue& out) {
-  RawField field;
-  if (!next(field, kExpectLoose)) return false;
+  if (!next(kExpectLoose)) return false;
+  const RawField& field = last_;
   if (field.quoted) {
     out = LooseValue::Text(decode(field.begin, field.end));
     return true;
@@ -491,12 +499,28 @@ bool StageFieldReader::ReadLoose(LooseValue& out) {
 }
 
 bool StageFieldReader::readWhole(double low, double high, const char* expected, double& out) {
-  RawField field;
-  if (!next(field, expected)) return false;
+  if (!next(expected)) return false;
+  const RawField& field = last_;
   const std::string_view value = trim(std::string_view(bytes_).substr(field.begin, field.end - field.begin));
   if (value.empty()) {
     out = 0.0;
     return true;
+  }
+  // Most fields are a few plain digits: read them directly, with the same range check.
+  {
+    const bool negative = value[0] == '-';
+    const std::size_t first = negative || value[0] == '+' ? 1 : 0;
+    if (value.size() > first && value.size() - first <= 9) {
+      std::int64_t whole = 0;
+      std::size_t k = first;
+      for (; k < value.size() && IsDigit(value[k]); ++k) whole = whole * 10 + (value[k] - '0');
+      if (k == value.size()) {
+        const double d = static_cast<double>(negative ? -whole : whole);
+        if (d < low || d > high) return fail(FieldErrorKind::OutOfRange, expected, describe(field));
+        out = d;
+        return true;
+      }
+    }
   }
   double d = 0.0;
   switch (parseNumber(value, d)) {
@@ -535,8 +559,8 @@ bool StageFieldReader::ReadI32(std::int32_t& out) {
 }
 
 bool StageFieldReader::ReadSingle(float& out) {
-  RawField field;
-  if (!next(field, kExpectSingle)) return false;
+  if (!next(kExpectSingle)) return false;
+  const RawField& field = last_;
   const std::string_view value = trim(std::string_view(bytes_).substr(field.begin, field.end - field.begin));
   if (value.empty()) {
     out = 0.0f;

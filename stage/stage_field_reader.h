@@ -123,7 +123,7 @@ class StageFieldReader {
 
   StageFieldReader(std::string&& bytes, bool truncated);
   void init();
-  bool next(RawField& field, const char* expected);
+  bool next(const char* expected);  // the field read is last_
   bool fail(FieldErrorKind kind, const char* expected, std::string found);
   bool readWhole(double low, double high, const char* expected, double& out);
   void skipBlanks();
