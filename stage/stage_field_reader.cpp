@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -21,6 +23,12 @@ constexpr const char* kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 bool IsBlank(unsigned char c) { return c == ' ' || c == '\t'; }
 bool IsSeparator(unsigned char c) { return c == ',' || c == '\r' || c == '\n'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+// The bytes an unquoted field stops at: its separators, and a NUL to refuse.
+constexpr auto kEndsUnquoted = [] {
+  std::array<bool, 256> ends{};
+  ends[','] = ends['\r'] = ends['\n'] = ends['\0'] = true;
+  return ends;
+}();
 bool IsCp932Lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 bool IsCp932Trail(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
 
@@ -334,12 +342,11 @@ bool StageFieldReader::next(const char* expected) {
   if (bytes_[p] == '"') {
     field.quoted = true;
     field.begin = ++p;
-    while (p < n && bytes_[p] != '"') {
-      if (bytes_[p] == '\0') return fail(FieldErrorKind::NulByte, expected, "a NUL byte (binary data)");
-      if (p - field.begin >= kMaxFieldBytes)
-        return fail(FieldErrorKind::TooLong, expected, "a field longer than 64 KiB");
-      ++p;
-    }
+    const char* const d = bytes_.data();
+    const std::size_t limit = std::min(n, field.begin + kMaxFieldBytes);
+    while (p < limit && d[p] != '"' && d[p] != '\0') ++p;
+    if (p < n && d[p] == '\0') return fail(FieldErrorKind::NulByte, expected, "a NUL byte (binary data)");
+    if (p < n && d[p] != '"') return fail(FieldErrorKind::TooLong, expected, "a field longer than 64 KiB");
     if (p >= n) {
       if (truncated_) return fail(FieldErrorKind::FileTooLarge, expected, "a file larger than 4 MiB");
       return fail(FieldErrorKind::UnclosedQuote, "a closing double quote", "end of file");
@@ -357,12 +364,12 @@ bool StageFieldReader::next(const char* expected) {
   } else {
     field.quoted = false;
     field.begin = p;
-    while (p < n && !IsSeparator(static_cast<unsigned char>(bytes_[p]))) {
-      if (bytes_[p] == '\0') return fail(FieldErrorKind::NulByte, expected, "a NUL byte (binary data)");
-      if (p - field.begin >= kMaxFieldBytes)
-        return fail(FieldErrorKind::TooLong, expected, "a field longer than 64 KiB");
-      ++p;
-    }
+    const char* const d = bytes_.data();
+    const std::size_t limit = std::min(n, field.begin + kMaxFieldBytes);
+    while (p < limit && !kEndsUnquoted[static_cast<unsigned char>(d[p])]) ++p;
+    if (p < n && d[p] == '\0') return fail(FieldErrorKind::NulByte, expected, "a NUL byte (binary data)");
+    if (p < n && !IsSeparator(static_cast<unsigned char>(d[p])))
+      return fail(FieldErrorKind::TooLong, expected, "a field longer than 64 KiB");
     if (p >= n && truncated_)
       return fail(FieldErrorKind::FileTooLarge, expected, "a file larger than 4 MiB");
     field.end = p;
