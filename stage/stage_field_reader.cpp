@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -21,6 +23,12 @@ constexpr const char* kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 bool IsBlank(unsigned char c) { return c == ' ' || c == '\t'; }
 bool IsSeparator(unsigned char c) { return c == ',' || c == '\r' || c == '\n'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+// The bytes an unquoted field stops at: its separators, and a NUL to refuse.
+constexpr auto kEndsUnquoted = [] {
+  std::array<bool, 256> ends{};
+  ends[','] = ends['\r'] = ends['\n'] = ends['\0'] = true;
+  return ends;
+}();
 bool IsCp932Lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 bool IsCp932Trail(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
 
@@ -33,6 +41,13 @@ bool IsValidUtf8(std::string_view s, bool cutShort) {
     const auto c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) {
       ++i;
+      // Stage files are mostly ASCII: eight bytes at a time while no high bit is set.
+      while (i + 8 <= n) {
+        std::uint64_t word;
+        std::memcpy(&word, s.data() + i, sizeof word);
+        if (word & 0x8080808080808080ull) break;
+        i += 8;
+      }
       continue;
     }
     std::size_t len;
@@ -223,15 +238,20 @@ void StageFieldReader::init() {
   const bool bom = all.substr(0, 3) == "\xEF\xBB\xBF";
   if (IsValidUtf8(all, truncated_)) {
     encoding_ = Encoding::Utf8;
-    if (bom) pos_ = cursor_ = 3;
+    if (bom) pos_ = cursor_ = cursorStart_ = 3;
   } else {
     encoding_ = Encoding::Cp932;
     converter_ = std::make_unique<Converter>();
   }
 }
 
-FieldPosition StageFieldReader::positionAt(std::size_t offset) {
-  // Positions are asked for in file order, so the cursor only moves forward.
+FieldPosition StageFieldReader::positionAt(std::size_t offset) const {
+  // Positions are mostly asked for in file order; an earlier one walks again from the start.
+  if (offset < cursor_) {
+    cursor_ = cursorStart_;
+    line_ = 1;
+    column_ = 1;
+  }
   const std::size_t n = bytes_.size();
   while (cursor_ < offset && cursor_ < n) {
     const auto c = static_cast<unsigned char>(bytes_[cursor_]);
@@ -262,9 +282,26 @@ FieldPosition StageFieldReader::NextPosition() {
 }
 
 std::string StageFieldReader::decode(std::size_t begin, std::size_t end) const {
-  std::string_view raw = std::string_view(bytes_).substr(begin, end - begin);
-  if (encoding_ == Encoding::Utf8) return std::string(raw);
-  return converter_->convert(raw);
+  std::string out;
+  decodeInto(begin, end, out);
+  return out;
+}
+
+void StageFieldReader::decodeInto(std::size_t begin, std::size_t end, std::string& out) const {
+  const std::string_view raw = std::string_view(bytes_).substr(begin, end - begin);
+  bool ascii = true;
+  if (encoding_ == Encoding::Cp932)
+    for (const char c : raw)
+      if (static_cast<unsigned char>(c) >= 0x80) {
+        ascii = false;
+        break;
+      }
+  // Code page 932 maps every byte below 0x80 to itself, so ASCII needs no conversion.
+  if (ascii) {
+    out.assign(raw);
+  } else {
+    out = converter_->convert(raw);
+  }
 }
 
 std::string StageFieldReader::describe(const RawField& field) const {
@@ -282,17 +319,20 @@ std::string_view StageFieldReader::trim(std::string_view s) {
 
 bool StageFieldReader::fail(FieldErrorKind kind, const char* expected, std::string found) {
   error_.kind = kind;
-  error_.position = lastPosition_;
+  error_.position = positionAt(last_.start);
   error_.expected = expected;
   error_.found = std::move(found);
-  lastFound_ = error_.found;
+  lastFailed_ = true;
   return false;
 }
 
-bool StageFieldReader::next(RawField& field, const char* expected) {
+bool StageFieldReader::next(const char* expected) {
+  // Filled in place: copying a just-written field costs more than the rest of a short read.
+  RawField& field = last_;
   const std::size_t n = bytes_.size();
   skipBlanks();
-  lastPosition_ = positionAt(pos_);
+  lastFailed_ = false;
+  field.start = pos_;
   if (pos_ >= n) {
     if (truncated_) return fail(FieldErrorKind::FileTooLarge, expected, "a file larger than 4 MiB");
     return fail(FieldErrorKind::EndOfFile, expected, "end of file");
@@ -302,12 +342,11 @@ bool StageFieldReader::next(RawField& field, const char* expected) {
   if (bytes_[p] == '"') {
     field.quoted = true;
     field.begin = ++p;
-    while (p < n && bytes_[p] != '"') {
-      if (bytes_[p] == '\0') return fail(FieldErrorKind::NulByte, expected, "a NUL byte (binary data)");
-      if (p - field.begin >= kMaxFieldBytes)
-        return fail(FieldErrorKind::TooLong, expected, "a field longer than 64 KiB");
-      ++p;
-    }
+    const char* const d = bytes_.data();
+    const std::size_t limit = std::min(n, field.begin + kMaxFieldBytes);
+    while (p < limit && d[p] != '"' && d[p] != '\0') ++p;
+    if (p < n && d[p] == '\0') return fail(FieldErrorKind::NulByte, expected, "a NUL byte (binary data)");
+    if (p < n && d[p] != '"') return fail(FieldErrorKind::TooLong, expected, "a field longer than 64 KiB");
     if (p >= n) {
       if (truncated_) return fail(FieldErrorKind::FileTooLarge, expected, "a file larger than 4 MiB");
       return fail(FieldErrorKind::UnclosedQuote, "a closing double quote", "end of file");
@@ -325,12 +364,12 @@ bool StageFieldReader::next(RawField& field, const char* expected) {
   } else {
     field.quoted = false;
     field.begin = p;
-    while (p < n && !IsSeparator(static_cast<unsigned char>(bytes_[p]))) {
-      if (bytes_[p] == '\0') return fail(FieldErrorKind::NulByte, expected, "a NUL byte (binary data)");
-      if (p - field.begin >= kMaxFieldBytes)
-        return fail(FieldErrorKind::TooLong, expected, "a field longer than 64 KiB");
-      ++p;
-    }
+    const char* const d = bytes_.data();
+    const std::size_t limit = std::min(n, field.begin + kMaxFieldBytes);
+    while (p < limit && !kEndsUnquoted[static_cast<unsigned char>(d[p])]) ++p;
+    if (p < n && d[p] == '\0') return fail(FieldErrorKind::NulByte, expected, "a NUL byte (binary data)");
+    if (p < n && !IsSeparator(static_cast<unsigned char>(d[p])))
+      return fail(FieldErrorKind::TooLong, expected, "a field longer than 64 KiB");
     if (p >= n && truncated_)
       return fail(FieldErrorKind::FileTooLarge, expected, "a file larger than 4 MiB");
     field.end = p;
@@ -343,7 +382,6 @@ bool StageFieldReader::next(RawField& field, const char* expected) {
     ++p;
   }
   pos_ = p;
-  lastFound_ = describe(field);
   return true;
 }
 
@@ -361,7 +399,6 @@ StageFieldReader::Number StageFieldReader::parseNumber(std::string_view s, T& ou
     while (i < n && IsDigit(s[i])) ++i, ++fracDigits;
   }
   if (intDigits + fracDigits == 0) return Number::NotANumber;
-  const std::size_t mantissaEnd = i;
   long long exponent = 0;
   if (i < n && (s[i] == 'e' || s[i] == 'E')) {
     ++i;
@@ -376,6 +413,17 @@ StageFieldReader::Number StageFieldReader::parseNumber(std::string_view s, T& ou
     if (expNegative) exponent = -exponent;
   }
   if (i != n) return Number::NotANumber;
+
+  // A plain whole number short enough to be exact in T needs no decimal conversion: this is
+  // what nearly every field of a stage holds.
+  constexpr std::size_t kExactDigits = sizeof(T) == sizeof(float) ? 7 : 15;
+  if (mantissaStart + intDigits == n && intDigits <= kExactDigits) {
+    std::uint64_t whole = 0;
+    for (std::size_t d = mantissaStart; d < n; ++d) whole = whole * 10 + static_cast<unsigned>(s[d] - '0');
+    const T value = static_cast<T>(whole);
+    out = negative ? -value : value;
+    return Number::Ok;
+  }
 
   // The decimal order of the first significant digit keeps huge exponents away from the
   // conversion: beyond every destination's range, or too small to be anything but zero.
@@ -406,35 +454,33 @@ StageFieldReader::Number StageFieldReader::parseNumber(std::string_view s, T& ou
   }
   if (order > 400) return Number::TooBig;
 
-  std::string text;
-  if (negative) text += '-';
-  text.append(s.substr(mantissaStart, mantissaEnd - mantissaStart));
-  text += 'e';
-  text += std::to_string(exponent);
+  // Converted as written (from_chars takes no '+'); the checks above keep the exponent
+  // small enough to be read exactly.
+  const char* const first = s.data() + (negative ? mantissaStart - 1 : mantissaStart);
+  const char* const last = s.data() + n;
   T value{};
-  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value,
-                                         std::chars_format::general);
+  const auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
   if (ec == std::errc::result_out_of_range) {
     if (order > 0) return Number::TooBig;
     out = zero;
     return Number::Ok;
   }
-  if (ec != std::errc() || ptr != text.data() + text.size() || !std::isfinite(value))
+  if (ec != std::errc() || ptr != last || !std::isfinite(value))
     return Number::NotANumber;
   out = value;
   return Number::Ok;
 }
 
 bool StageFieldReader::ReadText(std::string& out) {
-  RawField field;
-  if (!next(field, kExpectText)) return false;
-  out = decode(field.begin, field.end);
+  if (!next(kExpectText)) return false;
+  const RawField& field = last_;
+  decodeInto(field.begin, field.end, out);
   return true;
 }
 
 bool StageFieldReader::ReadLoose(LooseValue& out) {
-  RawField field;
-  if (!next(field, kExpectLoose)) return false;
+  if (!next(kExpectLoose)) return false;
+  const RawField& field = last_;
   if (field.quoted) {
     out = LooseValue::Text(decode(field.begin, field.end));
     return true;
@@ -451,7 +497,7 @@ bool StageFieldReader::ReadLoose(LooseValue& out) {
       return true;
     case Number::TooBig:
       return fail(FieldErrorKind::OutOfRange, "a number from -1.7976931348623157E+308 to 1.7976931348623157E+308",
-                  lastFound_);
+                  describe(field));
     case Number::NotANumber:
       break;
   }
@@ -460,24 +506,40 @@ bool StageFieldReader::ReadLoose(LooseValue& out) {
 }
 
 bool StageFieldReader::readWhole(double low, double high, const char* expected, double& out) {
-  RawField field;
-  if (!next(field, expected)) return false;
+  if (!next(expected)) return false;
+  const RawField& field = last_;
   const std::string_view value = trim(std::string_view(bytes_).substr(field.begin, field.end - field.begin));
   if (value.empty()) {
     out = 0.0;
     return true;
   }
+  // Most fields are a few plain digits: read them directly, with the same range check.
+  {
+    const bool negative = value[0] == '-';
+    const std::size_t first = negative || value[0] == '+' ? 1 : 0;
+    if (value.size() > first && value.size() - first <= 9) {
+      std::int64_t whole = 0;
+      std::size_t k = first;
+      for (; k < value.size() && IsDigit(value[k]); ++k) whole = whole * 10 + (value[k] - '0');
+      if (k == value.size()) {
+        const double d = static_cast<double>(negative ? -whole : whole);
+        if (d < low || d > high) return fail(FieldErrorKind::OutOfRange, expected, describe(field));
+        out = d;
+        return true;
+      }
+    }
+  }
   double d = 0.0;
   switch (parseNumber(value, d)) {
     case Number::NotANumber:
-      return fail(FieldErrorKind::NotANumber, expected, lastFound_);
+      return fail(FieldErrorKind::NotANumber, expected, describe(field));
     case Number::TooBig:
-      return fail(FieldErrorKind::OutOfRange, expected, lastFound_);
+      return fail(FieldErrorKind::OutOfRange, expected, describe(field));
     case Number::Ok:
       break;
   }
-  if (d != std::trunc(d)) return fail(FieldErrorKind::NotWhole, expected, lastFound_);
-  if (d < low || d > high) return fail(FieldErrorKind::OutOfRange, expected, lastFound_);
+  if (d != std::trunc(d)) return fail(FieldErrorKind::NotWhole, expected, describe(field));
+  if (d < low || d > high) return fail(FieldErrorKind::OutOfRange, expected, describe(field));
   out = d + 0.0;  // no negative zero
   return true;
 }
@@ -504,8 +566,8 @@ bool StageFieldReader::ReadI32(std::int32_t& out) {
 }
 
 bool StageFieldReader::ReadSingle(float& out) {
-  RawField field;
-  if (!next(field, kExpectSingle)) return false;
+  if (!next(kExpectSingle)) return false;
+  const RawField& field = last_;
   const std::string_view value = trim(std::string_view(bytes_).substr(field.begin, field.end - field.begin));
   if (value.empty()) {
     out = 0.0f;
@@ -514,9 +576,9 @@ bool StageFieldReader::ReadSingle(float& out) {
   float f = 0.0f;
   switch (parseNumber(value, f)) {
     case Number::NotANumber:
-      return fail(FieldErrorKind::NotANumber, kExpectSingle, lastFound_);
+      return fail(FieldErrorKind::NotANumber, kExpectSingle, describe(field));
     case Number::TooBig:
-      return fail(FieldErrorKind::OutOfRange, kExpectSingle, lastFound_);
+      return fail(FieldErrorKind::OutOfRange, kExpectSingle, describe(field));
     case Number::Ok:
       break;
   }

@@ -94,31 +94,42 @@ class StageFieldReader {
   bool ReadI32(std::int32_t& out);
   bool ReadSingle(float& out);
 
+  // Where a field was found in the bytes; cheap to keep, turned into a position or a
+  // description only when one is wanted (mostly when a load fails).
+  struct FieldMark {
+    std::size_t start = 0;  // the first byte after the blanks in front
+    std::size_t begin = 0;  // the value's bytes, quotes excluded
+    std::size_t end = 0;
+    bool quoted = false;
+  };
+
   const FieldError& error() const { return error_; }
   // Where the field last read (or tried) starts, and how it was written, for diagnostics.
-  FieldPosition lastPosition() const { return lastPosition_; }
-  const std::string& lastFound() const { return lastFound_; }
+  // After a failed read the description is the failure's own (error().found).
+  FieldPosition lastPosition() const { return positionAt(last_.start); }
+  std::string lastFound() const { return lastFailed_ ? error_.found : describe(last_); }
+  // The field last read, to be described later (valid only after a successful read).
+  const FieldMark& lastMark() const { return last_; }
+  FieldPosition PositionOf(const FieldMark& mark) const { return positionAt(mark.start); }
+  std::string Describe(const FieldMark& mark) const { return describe(mark); }
   // Where the next field will start (blanks in front of it skipped).
   FieldPosition NextPosition();
 
   Encoding encoding() const { return encoding_; }
 
  private:
-  struct RawField {
-    std::size_t begin = 0;  // the value's bytes, quotes excluded
-    std::size_t end = 0;
-    bool quoted = false;
-  };
+  using RawField = FieldMark;
   enum class Number { Ok, NotANumber, TooBig };
 
   StageFieldReader(std::string&& bytes, bool truncated);
   void init();
-  bool next(RawField& field, const char* expected);
+  bool next(const char* expected);  // the field read is last_
   bool fail(FieldErrorKind kind, const char* expected, std::string found);
   bool readWhole(double low, double high, const char* expected, double& out);
   void skipBlanks();
-  FieldPosition positionAt(std::size_t offset);
+  FieldPosition positionAt(std::size_t offset) const;
   std::string decode(std::size_t begin, std::size_t end) const;
+  void decodeInto(std::size_t begin, std::size_t end, std::string& out) const;
   std::string describe(const RawField& field) const;
   static std::string_view trim(std::string_view s);
   template <typename T>
@@ -128,13 +139,15 @@ class StageFieldReader {
   bool truncated_ = false;  // the source held more than kMaxFileBytes
   Encoding encoding_ = Encoding::Cp932;
   std::size_t pos_ = 0;
-  // The line and column of byte cursor_, moved forward on demand.
-  std::size_t cursor_ = 0;
-  int line_ = 1;
-  int column_ = 1;
+  // The line and column of byte cursor_, worked out only when a position is asked for:
+  // moved forward on demand, and back to cursorStart_ to go backwards.
+  std::size_t cursorStart_ = 0;
+  mutable std::size_t cursor_ = 0;
+  mutable int line_ = 1;
+  mutable int column_ = 1;
   FieldError error_;
-  FieldPosition lastPosition_;
-  std::string lastFound_;
+  FieldMark last_;
+  bool lastFailed_ = false;
   struct Converter;
   std::unique_ptr<Converter> converter_;
 };

@@ -1,7 +1,9 @@
 #include "stage/stage_loader.h"
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "core/number_text.h"
 #include "stage/stage_field_reader.h"
@@ -14,6 +16,48 @@ namespace {
 struct Stop {
   LoadFailure failure;
 };
+
+// Names a field by what it is and which object, step or entry it belongs to; its text is
+// built only when a failure or the positions record needs it.
+enum class FieldKind : std::uint8_t {
+  Title, Ammunition, BulletSlots, FireInterval, BulletSpeed, ObjectCount,
+  SpriteType, HitPoints, X, Y,
+  StepKind, ParamX, ParamY, ParamAngle, Duration,
+  Message, Threshold,
+};
+
+struct FieldId {
+  FieldKind kind;
+  int number = 0;  // the object, or the rating entry
+  int step = 0;
+};
+
+std::string FieldName(FieldId id) {
+  const auto ofObject = [&](const char* what) { return what + (" of object " + std::to_string(id.number)); };
+  const auto ofStep = [&](const char* what) {
+    return what + (" of step " + std::to_string(id.step) + " of object " + std::to_string(id.number));
+  };
+  switch (id.kind) {
+    case FieldKind::Title: return "title";
+    case FieldKind::Ammunition: return "ammunition";
+    case FieldKind::BulletSlots: return "bullet slots";
+    case FieldKind::FireInterval: return "fire interval";
+    case FieldKind::BulletSpeed: return "bullet speed";
+    case FieldKind::ObjectCount: return "object count";
+    case FieldKind::SpriteType: return ofObject("sprite type");
+    case FieldKind::HitPoints: return ofObject("hit points");
+    case FieldKind::X: return ofObject("x");
+    case FieldKind::Y: return ofObject("y");
+    case FieldKind::StepKind: return ofStep("kind");
+    case FieldKind::ParamX: return ofStep("paramX");
+    case FieldKind::ParamY: return ofStep("paramY");
+    case FieldKind::ParamAngle: return ofStep("paramAngle");
+    case FieldKind::Duration: return ofStep("duration");
+    case FieldKind::Message: return "message " + std::to_string(id.number);
+    case FieldKind::Threshold: return "threshold " + std::to_string(id.number);
+  }
+  return {};
+}
 
 class StageLoad {
  public:
@@ -48,115 +92,120 @@ class StageLoad {
     throw Stop{LoadFailure{Message(), at.line, at.column, field, expected, found}};
   }
 
+  [[noreturn]] void Fail(FieldPosition at, FieldId field, const std::string& expected,
+                         const std::string& found) const {
+    Fail(at, FieldName(field), expected, found);
+  }
+  // Fails at the field last read, showing it as written.
+  [[noreturn]] void FailHere(FieldId field, const std::string& expected) const {
+    Fail(reader_.lastPosition(), field, expected, reader_.lastFound());
+  }
+
   // The reader's failure, with a field-specific expectation where the field has one.
-  [[noreturn]] void FailRead(const std::string& field, const char* expected = nullptr) const {
+  [[noreturn]] void FailRead(FieldId field, const char* expected = nullptr) const {
     const FieldError& e = reader_.error();
     const bool structural = e.kind == FieldErrorKind::UnclosedQuote || e.kind == FieldErrorKind::TextAfterQuote;
     Fail(e.position, field, expected && !structural ? expected : e.expected, e.found);
   }
 
-  void Record(const std::string& field) {
-    if (positions_) (*positions_)[field] = reader_.lastPosition();
+  void Record(FieldId field) {
+    if (positions_) (*positions_)[FieldName(field)] = reader_.lastPosition();
   }
 
-  void Text(std::string& out, const std::string& field) {
+  void Text(std::string& out, FieldId field) {
     if (!reader_.ReadText(out)) FailRead(field);
     Record(field);
   }
-  void Loose(LooseValue& out, const std::string& field) {
+  void Loose(LooseValue& out, FieldId field) {
     if (!reader_.ReadLoose(out)) FailRead(field);
     Record(field);
   }
-  void U8(std::uint8_t& out, const std::string& field, const char* expected) {
+  void U8(std::uint8_t& out, FieldId field, const char* expected) {
     if (!reader_.ReadU8(out)) FailRead(field, expected);
     Record(field);
   }
-  void I16(std::int16_t& out, const std::string& field) {
+  void I16(std::int16_t& out, FieldId field) {
     if (!reader_.ReadI16(out)) FailRead(field);
     Record(field);
   }
-  void I32(std::int32_t& out, const std::string& field) {
+  void I32(std::int32_t& out, FieldId field) {
     if (!reader_.ReadI32(out)) FailRead(field);
     Record(field);
   }
-  void Single(float& out, const std::string& field) {
+  void Single(float& out, FieldId field) {
     if (!reader_.ReadSingle(out)) FailRead(field);
     Record(field);
   }
 
   void ReadHead() {
-    Text(s_.stageTitle, "title");
+    Text(s_.stageTitle, {FieldKind::Title});
 
     // The game counts and compares these: text would make no sense of either.
     LooseValue ammo;
-    Loose(ammo, "ammunition");
-    if (ammo.isText()) Fail(reader_.lastPosition(), "ammunition", "a number, not text", reader_.lastFound());
+    Loose(ammo, {FieldKind::Ammunition});
+    if (ammo.isText()) FailHere({FieldKind::Ammunition}, "a number, not text");
     s_.ammoLeft = ammo;
 
     LooseValue slots;
-    Loose(slots, "bullet slots");
-    if (slots.isText()) Fail(reader_.lastPosition(), "bullet slots", "a number, not text", reader_.lastFound());
-    if (slots.number() > kMaxBullets)
-      Fail(reader_.lastPosition(), "bullet slots", "at most 100 bullet slots", reader_.lastFound());
+    Loose(slots, {FieldKind::BulletSlots});
+    if (slots.isText()) FailHere({FieldKind::BulletSlots}, "a number, not text");
+    if (slots.number() > kMaxBullets) FailHere({FieldKind::BulletSlots}, "at most 100 bullet slots");
     s_.bulletSlots = slots;
 
-    I16(s_.fireInterval, "fire interval");
-    I16(s_.bulletSpeed, "bullet speed");
-    U8(s_.objectCount, "object count", "an object count from 0 to 10");
+    I16(s_.fireInterval, {FieldKind::FireInterval});
+    I16(s_.bulletSpeed, {FieldKind::BulletSpeed});
+    U8(s_.objectCount, {FieldKind::ObjectCount}, "an object count from 0 to 10");
   }
 
   void ReadObject(int i) {
-    const std::string of = " of object " + std::to_string(i);
     LooseValue spriteType;
-    Loose(spriteType, "sprite type" + of);
-    const FieldPosition spriteAt = reader_.lastPosition();
-    const std::string spriteFound = reader_.lastFound();
+    Loose(spriteType, {FieldKind::SpriteType, i});
+    const StageFieldReader::FieldMark spriteMark = reader_.lastMark();
 
     // The table has room for ten objects; an eleventh fails where its first value would be stored.
     if (i > kMaxObjects)
-      Fail(reader_.NextPosition(), "hit points" + of, "at most 10 objects",
+      Fail(reader_.NextPosition(), {FieldKind::HitPoints, i}, "at most 10 objects",
            "object " + std::to_string(i) + " (the object count is " + std::to_string(s_.objectCount) + ")");
     StageObject& o = s_.objects[i];
-    I16(o.hitPoints, "hit points" + of);
-    Single(o.x, "x" + of);
-    Single(o.y, "y" + of);
+    I16(o.hitPoints, {FieldKind::HitPoints, i});
+    Single(o.x, {FieldKind::X, i});
+    Single(o.y, {FieldKind::Y, i});
 
     // Types 7 and above name no sprite; refused here rather than drawn as nothing.
     const double sprite = spriteType.number() - 1.0;
     if (spriteType.isText() || sprite != std::trunc(sprite) || sprite < 0 || sprite >= kSpriteCount)
-      Fail(spriteAt, "sprite type" + of, "a sprite type from 1 to 6", spriteFound);
+      Fail(reader_.PositionOf(spriteMark), {FieldKind::SpriteType, i}, "a sprite type from 1 to 6",
+           reader_.Describe(spriteMark));
     o.sprite = static_cast<std::uint8_t>(sprite);
 
     for (int j = 1;; ++j) {
-      const std::string step = "step " + std::to_string(j) + of;
       LooseValue kind;
-      Loose(kind, "kind of " + step);
+      Loose(kind, {FieldKind::StepKind, i, j});
       // Only the number 4 closes the list; text never does.
       if (kind.isNumber() && kind.number() == static_cast<double>(MotionKind::StepListEnd)) {
         o.stepEnd = static_cast<std::int16_t>(j);
         return;
       }
       if (j > kMaxSteps)
-        Fail(reader_.lastPosition(), "kind of " + step, "at most 100 steps, then 4 to end the list",
-             reader_.lastFound());
+        FailHere({FieldKind::StepKind, i, j}, "at most 100 steps, then 4 to end the list");
       const double k = kind.number();
       if (kind.isText() || k != std::trunc(k) || k < 0 || k > 255)
-        Fail(reader_.lastPosition(), "kind of " + step,
-             "a motion kind from 0 to 255 (1 Shift, 2 Orbit, 3 Place, 4 ends the list)", reader_.lastFound());
+        FailHere({FieldKind::StepKind, i, j},
+                 "a motion kind from 0 to 255 (1 Shift, 2 Orbit, 3 Place, 4 ends the list)");
       MotionStep& m = o.steps[j];
       m.kind = static_cast<std::uint8_t>(k);
-      I32(m.paramX, "paramX of " + step);
-      I32(m.paramY, "paramY of " + step);
-      I32(m.paramAngle, "paramAngle of " + step);
-      I16(m.duration, "duration of " + step);
+      I32(m.paramX, {FieldKind::ParamX, i, j});
+      I32(m.paramY, {FieldKind::ParamY, i, j});
+      I32(m.paramAngle, {FieldKind::ParamAngle, i, j});
+      I16(m.duration, {FieldKind::Duration, i, j});
     }
   }
 
   void ReadRatings() {
-    Text(s_.rankMessages[1], "message 1");
+    Text(s_.rankMessages[1], {FieldKind::Message, 1});
     for (int n = 2; n <= kRankEntries; ++n) {
-      Single(s_.rankThresholds[n], "threshold " + std::to_string(n));
-      Text(s_.rankMessages[n], "message " + std::to_string(n));
+      Single(s_.rankThresholds[n], {FieldKind::Threshold, n});
+      Text(s_.rankMessages[n], {FieldKind::Message, n});
     }
   }
 

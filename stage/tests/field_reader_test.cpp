@@ -174,7 +174,26 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"LooseEmpty", Dest::Loose, "", LooseValue()},
         NumberCase{"LooseQuotedNumberIsText", Dest::Loose, "\"40\"", LooseValue::Text("40")},
         NumberCase{"LooseQuotedEmptyIsText", Dest::Loose, "\"\"", LooseValue::Text("")},
-        NumberCase{"LooseBeyondDouble", Dest::Loose, "1e999", kOut}),
+        NumberCase{"LooseBeyondDouble", Dest::Loose, "1e999", kOut},
+        // Short plain digits, long ones and written-out forms must all read alike.
+        NumberCase{"I32NineDigits", Dest::I32, "-999999999", -999999999.0},
+        NumberCase{"I32TenDigits", Dest::I32, "1000000000", 1000000000.0},
+        NumberCase{"I32PlusSignedExponent", Dest::I32, "+2.5e+1", 25.0},
+        NumberCase{"I16ManyLeadingZeros", Dest::I16, "0000000000000000007", 7.0},
+        NumberCase{"I16ExponentLeadingZeros", Dest::I16, "5e+0001", 50.0},
+        NumberCase{"I16PlusZero", Dest::I16, "+0", 0.0},
+        NumberCase{"U8PlusOutOfRange", Dest::U8, "+256", kOut},
+        NumberCase{"SingleSevenDigits", Dest::Single, "9999999", 9999999.0},
+        NumberCase{"SingleEightDigitsRoundToEven", Dest::Single, "16777219", static_cast<double>(16777219.0f)},
+        NumberCase{"SingleSignedExponent", Dest::Single, "-1.5E-3", static_cast<double>(-1.5E-3f)},
+        NumberCase{"SinglePlusSign", Dest::Single, "+0.1", static_cast<double>(0.1f)},
+        NumberCase{"LooseFifteenDigits", Dest::Loose, "999999999999999", LooseValue::Number(999999999999999.0)},
+        NumberCase{"LooseSixteenDigitsRounded", Dest::Loose, "9007199254740993",
+                   LooseValue::Number(9007199254740993.0)},
+        NumberCase{"LoosePlusSign", Dest::Loose, "+4.5", LooseValue::Number(4.5)},
+        NumberCase{"LooseMinusLeadingPoint", Dest::Loose, "-.5", LooseValue::Number(-0.5)},
+        NumberCase{"LooseNegativeZero", Dest::Loose, "-0", LooseValue::Number(0)},
+        NumberCase{"LoosePlusOnlyIsText", Dest::Loose, "+", LooseValue::Text("+")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FieldReader, OneFailureLeavesTheDestinationAlone) {

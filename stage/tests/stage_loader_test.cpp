@@ -80,6 +80,13 @@ TEST_P(LoadFailures, NameWhereReadingStoppedAndChangeNothing) {
   EXPECT_EQ(failure->found, c.found);
   EXPECT_TRUE(state == before);
   EXPECT_NE(failure->Details().find(c.field), std::string::npos) << failure->Details();
+
+  // Recording positions on the way must not change what the failure says.
+  GameState again = before;
+  StageFieldPositions positions;
+  const auto recorded = ReadStageBytes(c.bytes, again, &positions);
+  ASSERT_TRUE(recorded);
+  EXPECT_EQ(*recorded, *failure);
 }
 
 const std::string kI16 = "a whole number from -32768 to 32767";
@@ -151,7 +158,15 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"UnclosedQuoteInMessage", Stage("0", "", Lines({"A", "90", "\"B", "70", "C"})), ObjectMessage(" 1"),
                  9, 1, "message 2", "a closing double quote", "end of file"},
         FailCase{"TextAfterQuote", Lines({"\"T\" x", "40"}), kHeadFailedMessage, 1, 1, "title",
-                 "a comma or line end right after the closing double quote", "\"T\" x"}),
+                 "a comma or line end right after the closing double quote", "\"T\" x"},
+        // Columns count characters, not bytes, in either encoding.
+        FailCase{"ThresholdAfterCp932Message", ToCp932(Stage("0", "", Lines({"\"第一\",high", "B"}))),
+                 ObjectMessage(" 1"), 7, 6, "threshold 2", "a number from -3.4028235E+38 to 3.4028235E+38",
+                 "\"high\""},
+        FailCase{"ThresholdAfterUtf8Message", Stage("0", "", Lines({"\"第一\",high", "B"})), ObjectMessage(" 1"), 7,
+                 6, "threshold 2", "a number from -3.4028235E+38 to 3.4028235E+38", "\"high\""},
+        FailCase{"WholeFieldWithSignedExponentFraction", Stage("1", Lines({"1,+2.5e-1,60,80", "4"})),
+                 ObjectMessage(" 1"), 7, 3, "hit points of object 1", kI16, "\"+2.5e-1\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LoadStage, WorkedExampleHoldsWhatItSays) {
