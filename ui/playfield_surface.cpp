@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "ui/fonts/fonts.h"
 
@@ -64,12 +65,14 @@ bool PixelOf(float v, int& pixel) {
 
 PlayfieldSurface::PlayfieldSurface(SpriteSet sprites)
     : image_(kSize, kSize, QImage::Format_RGB32),
-      sprites_(std::move(sprites)),
       labelText_(QStringLiteral("残り弾：")),
       labelFont_(GothicFont(kLabelPoints)) {
-  for (auto* set : {&sprites_.draw, &sprites_.erase})
-    for (QImage& img : *set)
-      if (!img.isNull() && img.format() != QImage::Format_ARGB32) img = img.convertToFormat(QImage::Format_ARGB32);
+  static_assert(kStride * sizeof(QRgb) == kSize * 4);
+  Q_ASSERT(image_.bytesPerLine() == kStride * int(sizeof(QRgb)));
+  for (int n = 0; n < kSpriteCount; ++n) {
+    drawRuns_[n] = MakeSpriteRuns(sprites.draw[n]);
+    eraseRuns_[n] = MakeSpriteRuns(sprites.erase[n]);
+  }
   RepaintArea(kBounds);
 }
 
@@ -83,11 +86,18 @@ void PlayfieldSurface::Ring(float x, float y, QRgb colour) {
   const QRect area = QRect(cx - 5, cy - 5, 11, 11) & kBounds;
   if (area.isEmpty()) return;
   colour |= 0xff000000u;
-  for (int i = 0; i < kRing.count; ++i) {
-    const int px = cx + kRing.offsets[i].x();
-    const int py = cy + kRing.offsets[i].y();
-    if (px < 0 || py < 0 || px >= kSize || py >= kSize) continue;
-    reinterpret_cast<QRgb*>(image_.scanLine(py))[px] = colour;
+  QRgb* const bits = pixels();
+  if (area.width() == 11 && area.height() == 11) {
+    QRgb* const centre = bits + cy * kStride + cx;
+    for (int i = 0; i < kRing.count; ++i) centre[kRing.offsets[i].y() * kStride + kRing.offsets[i].x()] = colour;
+  } else {
+    const int dx0 = area.left() - cx, dx1 = area.right() - cx;
+    const int dy0 = area.top() - cy, dy1 = area.bottom() - cy;
+    for (int i = 0; i < kRing.count; ++i) {
+      const int dx = kRing.offsets[i].x(), dy = kRing.offsets[i].y();
+      if (dx < dx0 || dx > dx1 || dy < dy0 || dy > dy1) continue;
+      bits[(cy + dy) * kStride + cx + dx] = colour;
+    }
   }
   changed(area);
 }
@@ -98,27 +108,40 @@ void PlayfieldSurface::EraseBullet(float x, float y, Rgb colour) { Ring(x, y, To
 
 void PlayfieldSurface::DrawSprite(int sprite, float x, float y) {
   if (sprite < 0 || sprite >= kSpriteCount) return;
-  stamp(sprites_.draw[sprite], x, y);
+  stamp(drawRuns_[sprite], x, y);
 }
 
 void PlayfieldSurface::EraseSprite(int sprite, float x, float y) {
   if (sprite < 0 || sprite >= kSpriteCount) return;
-  stamp(sprites_.erase[sprite], x, y);
+  stamp(eraseRuns_[sprite], x, y);
 }
 
-void PlayfieldSurface::stamp(const QImage& src, float x, float y) {
-  if (src.isNull()) return;
+void PlayfieldSurface::stamp(const SpriteRuns& src, float x, float y) {
+  if (src.null) return;
   int cx = 0, cy = 0;
   if (!PixelOf(x, cx) || !PixelOf(y, cy)) return;
-  const QRect target(cx - kSpriteHalf, cy - kSpriteHalf, src.width(), src.height());
+  const QRect target(cx - kSpriteHalf, cy - kSpriteHalf, src.width, src.height);
   const QRect area = target & kBounds;
   if (area.isEmpty()) return;
+  QRgb* const bits = pixels();
+  const int left = area.left(), end = area.right() + 1;
   for (int py = area.top(); py <= area.bottom(); ++py) {
-    const auto* from = reinterpret_cast<const QRgb*>(src.constScanLine(py - target.top()));
-    auto* to = reinterpret_cast<QRgb*>(image_.scanLine(py));
-    for (int px = area.left(); px <= area.right(); ++px) {
-      const QRgb c = from[px - target.left()];
-      if (qAlpha(c) >= 128) to[px] = c | 0xff000000u;
+    QRgb* const line = bits + py * kStride;
+    const int row = py - target.top();
+    for (int i = src.rowStart[row], last = src.rowStart[row + 1]; i < last; ++i) {
+      const SpriteRuns::Run& run = src.runs[i];
+      int from = target.left() + run.x;
+      const int to = std::min(from + run.length, end);
+      int skip = 0;
+      if (from < left) {
+        skip = left - from;
+        from = left;
+      }
+      if (from >= to) continue;
+      if (run.solid)
+        std::fill(line + from, line + to, src.colours[run.first]);
+      else
+        std::memcpy(line + from, src.colours.data() + run.first + skip, std::size_t(to - from) * sizeof(QRgb));
     }
   }
   changed(area);
@@ -162,8 +185,9 @@ void PlayfieldSurface::SetAmmoLabel(const std::string& text) {
 void PlayfieldSurface::RepaintArea(const QRect& requested) {
   const QRect area = requested & kBounds;
   if (area.isEmpty()) return;
+  QRgb* const bits = pixels();
   for (int py = area.top(); py <= area.bottom(); ++py) {
-    auto* line = reinterpret_cast<QRgb*>(image_.scanLine(py));
+    QRgb* const line = bits + py * kStride;
     std::fill(line + area.left(), line + area.right() + 1, kBackgroundColour);
   }
   paintDisc(area);
@@ -177,8 +201,9 @@ void PlayfieldSurface::paintDisc(const QRect& clip) {
   const double cx = kDiscBox.x() + kDiscBox.width() / 2.0;
   const double cy = kDiscBox.y() + kDiscBox.height() / 2.0;
   const double r = kDiscBox.width() / 2.0;
+  QRgb* const bits = pixels();
   for (int py = area.top(); py <= area.bottom(); ++py) {
-    auto* line = reinterpret_cast<QRgb*>(image_.scanLine(py));
+    QRgb* const line = bits + py * kStride;
     for (int px = area.left(); px <= area.right(); ++px) {
       const double dx = px + 0.5 - cx, dy = py + 0.5 - cy;
       const double d2 = dx * dx + dy * dy;
@@ -197,8 +222,9 @@ void PlayfieldSurface::paintBarrel(const QRect& clip) {
   if (len2 == 0.0) return;
   // A 2-pixel pen with flat ends: every pixel whose centre lies less than one
   // pixel from the segment, between its two ends.
+  QRgb* const bits = pixels();
   for (int py = area.top(); py <= area.bottom(); ++py) {
-    auto* line = reinterpret_cast<QRgb*>(image_.scanLine(py));
+    QRgb* const line = bits + py * kStride;
     for (int px = area.left(); px <= area.right(); ++px) {
       const double wx = px + 0.5 - ax, wy = py + 0.5 - ay;
       const double along = wx * vx + wy * vy;

@@ -8,6 +8,7 @@
 #include <QPointF>
 #include <QRect>
 #include <QString>
+#include <array>
 
 #include "core/playfield.h"
 #include "ui/sprite_images.h"
@@ -66,11 +67,16 @@ class PlayfieldSurface : public Playfield {
   void paintDisc(const QRect& clip);
   void paintBarrel(const QRect& clip);
   void paintLabel(const QRect& clip);
-  void stamp(const QImage& image, float x, float y);
+  void stamp(const SpriteRuns& sprite, float x, float y);
   void changed(const QRect& area);
+  // The image's pixels for one operation. Taken afresh each time, so a copy of image()
+  // someone still holds is detached from, never written into; cheap when unshared.
+  QRgb* pixels() { return reinterpret_cast<QRgb*>(image_.bits()); }
+  static constexpr int kStride = kSize;  // RGB32 rows of 400 pixels have no padding
 
   QImage image_;
-  SpriteSet sprites_;
+  std::array<SpriteRuns, kSpriteCount> drawRuns_;
+  std::array<SpriteRuns, kSpriteCount> eraseRuns_;
   SurfaceListener* listener_ = nullptr;
   QPointF barrelEnd_ = kBarrelStartEnd;
   QString labelText_;
