@@ -53,6 +53,18 @@ constexpr RingPattern MakeRing(int r) {
 constexpr RingPattern kRing = MakeRing(5);
 static_assert(kRing.count == 28);
 
+// The same offsets as distances in the image's pixel array, in memory order so that
+// neighbouring pixels of a row are written one after the other.
+constexpr std::array<int, 28> MakeRingSteps() {
+  std::array<int, 28> steps{};
+  for (int i = 0; i < 28; ++i)
+    steps[i] = kRing.offsets[i].y() * PlayfieldSurface::kSize + kRing.offsets[i].x();
+  for (int i = 1; i < 28; ++i)
+    for (int j = i; j > 0 && steps[j - 1] > steps[j]; --j) std::swap(steps[j - 1], steps[j]);
+  return steps;
+}
+constexpr std::array<int, 28> kRingSteps = MakeRingSteps();
+
 QRgb ToQRgb(Rgb c) { return qRgb(c.r, c.g, c.b); }
 
 }  // namespace
@@ -89,7 +101,7 @@ void PlayfieldSurface::Ring(float x, float y, QRgb colour) {
   QRgb* const bits = pixels();
   if (area.width() == 11 && area.height() == 11) {
     QRgb* const centre = bits + cy * kStride + cx;
-    for (int i = 0; i < kRing.count; ++i) centre[kRing.offsets[i].y() * kStride + kRing.offsets[i].x()] = colour;
+    for (const int step : kRingSteps) centre[step] = colour;
   } else {
     const int dx0 = area.left() - cx, dx1 = area.right() - cx;
     const int dy0 = area.top() - cy, dy1 = area.bottom() - cy;
