@@ -14,9 +14,6 @@ namespace {
 
 constexpr QRect kBounds{0, 0, PlayfieldSurface::kSize, PlayfieldSurface::kSize};
 constexpr double kLabelPoints = 14.25;
-// Coordinates beyond this cannot put anything of a ring or a sprite on the playfield,
-// and keep every integer we derive from them far from overflow.
-constexpr float kFarAway = 100000.0f;
 
 // The ring of radius 5 as fixed pixel offsets: the midpoint circle, so draw and
 // erase always touch exactly the same 28 pixels.
@@ -67,13 +64,17 @@ constexpr std::array<int, 28> kRingSteps = MakeRingSteps();
 
 QRgb ToQRgb(Rgb c) { return qRgb(c.r, c.g, c.b); }
 
-}  // namespace
-
-bool PixelOf(float v, int& pixel) {
-  if (!(v > -kFarAway && v < kFarAway)) return false;  // NaN fails too
-  pixel = static_cast<int>(std::floor(static_cast<double>(v) + 0.5));
-  return true;
+// The part of the playfield a w x h box at (x, y) covers, as QRect's & would give it,
+// without a call into the library for each of the hundreds of items a tick draws.
+QRect OnField(int x, int y, int w, int h) {
+  const int left = std::max(x, 0), top = std::max(y, 0);
+  const int right = std::min(x + w - 1, PlayfieldSurface::kSize - 1);
+  const int bottom = std::min(y + h - 1, PlayfieldSurface::kSize - 1);
+  if (left > right || top > bottom) return {};
+  return QRect(QPoint(left, top), QPoint(right, bottom));
 }
+
+}  // namespace
 
 PlayfieldSurface::PlayfieldSurface(SpriteSet sprites)
     : image_(kSize, kSize, QImage::Format_RGB32),
@@ -95,7 +96,7 @@ void PlayfieldSurface::changed(const QRect& area) {
 void PlayfieldSurface::Ring(float x, float y, QRgb colour) {
   int cx = 0, cy = 0;
   if (!PixelOf(x, cx) || !PixelOf(y, cy)) return;
-  const QRect area = QRect(cx - 5, cy - 5, 11, 11) & kBounds;
+  const QRect area = OnField(cx - 5, cy - 5, 11, 11);
   if (area.isEmpty()) return;
   colour |= 0xff000000u;
   QRgb* const bits = pixels();
@@ -133,7 +134,7 @@ void PlayfieldSurface::stamp(const SpriteRuns& src, float x, float y) {
   int cx = 0, cy = 0;
   if (!PixelOf(x, cx) || !PixelOf(y, cy)) return;
   const QRect target(cx - kSpriteHalf, cy - kSpriteHalf, src.width, src.height);
-  const QRect area = target & kBounds;
+  const QRect area = OnField(target.x(), target.y(), src.width, src.height);
   if (area.isEmpty()) return;
   QRgb* const bits = pixels();
   const int left = area.left(), end = area.right() + 1;

@@ -83,9 +83,21 @@ class PlayfieldSurface : public Playfield {
   QFont labelFont_;
 };
 
-// Maps a playfield coordinate to the whole pixel that draw and erase both use.
-// Returns false for values that cannot land anywhere near the playfield (NaN,
-// infinities, or so far out that nothing of a 32-pixel image could show).
-bool PixelOf(float v, int& pixel);
+// Coordinates beyond this cannot put anything of a ring or a sprite on the playfield,
+// and keep every integer derived from them far from overflow.
+inline constexpr float kFarAway = 100000.0f;
+
+// Maps a playfield coordinate to the whole pixel that draw and erase both use: the
+// floor of v + 0.5. Returns false for values that cannot land anywhere near the
+// playfield (NaN, infinities, or so far out that nothing of a 32-pixel image could show).
+// Inline and without std::floor, which is a library call on the baseline x86-64 target.
+inline bool PixelOf(float v, int& pixel) {
+  if (!(v > -kFarAway && v < kFarAway)) return false;  // NaN fails too
+  const double t = static_cast<double>(v) + 0.5;       // exact: v is a float well inside double's range
+  int whole = static_cast<int>(t);                      // toward zero...
+  if (static_cast<double>(whole) > t) --whole;          // ...then down for negative fractions
+  pixel = whole;
+  return true;
+}
 
 }  // namespace tovarin::ui

@@ -96,10 +96,16 @@ std::vector<QPoint> RingOffsets() {
 
 const QRect kBounds(0, 0, 400, 400);
 
+bool PixelOf(float v, int& pixel) {
+  if (!(v > -100000.0f && v < 100000.0f)) return false;
+  pixel = static_cast<int>(std::floor(static_cast<double>(v) + 0.5));
+  return true;
+}
+
 // The area reported as changed, or an empty rectangle when nothing is painted.
 QRect Ring(QImage& img, float x, float y, QRgb colour) {
   int cx = 0, cy = 0;
-  if (!tovarin::ui::PixelOf(x, cx) || !tovarin::ui::PixelOf(y, cy)) return {};
+  if (!PixelOf(x, cx) || !PixelOf(y, cy)) return {};
   const QRect area = QRect(cx - 5, cy - 5, 11, 11) & kBounds;
   if (area.isEmpty()) return {};
   for (const QPoint& o : RingOffsets()) {
@@ -114,7 +120,7 @@ QRect Stamp(QImage& img, const QImage& sprite, float x, float y) {
   if (sprite.isNull()) return {};
   const QImage src = sprite.convertToFormat(QImage::Format_ARGB32);
   int cx = 0, cy = 0;
-  if (!tovarin::ui::PixelOf(x, cx) || !tovarin::ui::PixelOf(y, cy)) return {};
+  if (!PixelOf(x, cx) || !PixelOf(y, cy)) return {};
   const QRect target(cx - 16, cy - 16, src.width(), src.height());
   const QRect area = target & kBounds;
   if (area.isEmpty()) return {};
@@ -482,6 +488,22 @@ class PlayfieldSurfaceTest : public QObject {
       if (!area.isEmpty()) QCOMPARE(rec.areas[0], area);
     }
     s.setListener(nullptr);
+  }
+
+  void pixelOfRoundsHalvesUpAndRefusesTheUnusable() {
+    std::mt19937 rng(3);
+    std::vector<float> values = {0.0f, -0.0f, 0.5f, -0.5f, 1.5f, -1.5f, 0.49999997f, -0.49999997f, -0.50000006f,
+                                 99999.99f, -99999.99f, 100000.0f, -100000.0f, 1e-30f, -1e-30f,
+                                 std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
+                                 std::numeric_limits<float>::denorm_min(), -std::numeric_limits<float>::max()};
+    for (int i = 0; i < 100000; ++i) values.push_back(std::uniform_real_distribution<float>(-1000.0f, 1000.0f)(rng));
+    for (int i = 0; i < 2000; ++i) values.push_back(float(int(rng() % 200001) - 100000) + 0.5f);
+    for (float v : values) {
+      int got = 12345, want = 12345;
+      const bool ok = tovarin::ui::PixelOf(v, got);
+      QCOMPARE(ok, reference::PixelOf(v, want));
+      if (ok) QVERIFY2(got == want, qPrintable(QString("%1 -> %2, not %3").arg(double(v), 0, 'g', 10).arg(got).arg(want)));
+    }
   }
 
   void aCopyOfTheImageIsNeverWrittenThrough() {
