@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "ui/fonts/fonts.h"
 
@@ -13,9 +14,6 @@ namespace {
 
 constexpr QRect kBounds{0, 0, PlayfieldSurface::kSize, PlayfieldSurface::kSize};
 constexpr double kLabelPoints = 14.25;
-// Coordinates beyond this cannot put anything of a ring or a sprite on the playfield,
-// and keep every integer we derive from them far from overflow.
-constexpr float kFarAway = 100000.0f;
 
 // The ring of radius 5 as fixed pixel offsets: the midpoint circle, so draw and
 // erase always touch exactly the same 28 pixels.
@@ -52,24 +50,42 @@ constexpr RingPattern MakeRing(int r) {
 constexpr RingPattern kRing = MakeRing(5);
 static_assert(kRing.count == 28);
 
+// The same offsets as distances in the image's pixel array, in memory order so that
+// neighbouring pixels of a row are written one after the other.
+constexpr std::array<int, 28> MakeRingSteps() {
+  std::array<int, 28> steps{};
+  for (int i = 0; i < 28; ++i)
+    steps[i] = kRing.offsets[i].y() * PlayfieldSurface::kSize + kRing.offsets[i].x();
+  for (int i = 1; i < 28; ++i)
+    for (int j = i; j > 0 && steps[j - 1] > steps[j]; --j) std::swap(steps[j - 1], steps[j]);
+  return steps;
+}
+constexpr std::array<int, 28> kRingSteps = MakeRingSteps();
+
 QRgb ToQRgb(Rgb c) { return qRgb(c.r, c.g, c.b); }
+
+// The part of the playfield a w x h box at (x, y) covers, as QRect's & would give it,
+// without a call into the library for each of the hundreds of items a tick draws.
+QRect OnField(int x, int y, int w, int h) {
+  const int left = std::max(x, 0), top = std::max(y, 0);
+  const int right = std::min(x + w - 1, PlayfieldSurface::kSize - 1);
+  const int bottom = std::min(y + h - 1, PlayfieldSurface::kSize - 1);
+  if (left > right || top > bottom) return {};
+  return QRect(QPoint(left, top), QPoint(right, bottom));
+}
 
 }  // namespace
 
-bool PixelOf(float v, int& pixel) {
-  if (!(v > -kFarAway && v < kFarAway)) return false;  // NaN fails too
-  pixel = static_cast<int>(std::floor(static_cast<double>(v) + 0.5));
-  return true;
-}
-
 PlayfieldSurface::PlayfieldSurface(SpriteSet sprites)
     : image_(kSize, kSize, QImage::Format_RGB32),
-      sprites_(std::move(sprites)),
       labelText_(QStringLiteral("残り弾：")),
       labelFont_(GothicFont(kLabelPoints)) {
-  for (auto* set : {&sprites_.draw, &sprites_.erase})
-    for (QImage& img : *set)
-      if (!img.isNull() && img.format() != QImage::Format_ARGB32) img = img.convertToFormat(QImage::Format_ARGB32);
+  static_assert(kStride * sizeof(QRgb) == kSize * 4);
+  Q_ASSERT(image_.bytesPerLine() == kStride * int(sizeof(QRgb)));
+  for (int n = 0; n < kSpriteCount; ++n) {
+    drawRuns_[n] = MakeSpriteRuns(sprites.draw[n]);
+    eraseRuns_[n] = MakeSpriteRuns(sprites.erase[n]);
+  }
   RepaintArea(kBounds);
 }
 
@@ -80,14 +96,21 @@ void PlayfieldSurface::changed(const QRect& area) {
 void PlayfieldSurface::Ring(float x, float y, QRgb colour) {
   int cx = 0, cy = 0;
   if (!PixelOf(x, cx) || !PixelOf(y, cy)) return;
-  const QRect area = QRect(cx - 5, cy - 5, 11, 11) & kBounds;
+  const QRect area = OnField(cx - 5, cy - 5, 11, 11);
   if (area.isEmpty()) return;
   colour |= 0xff000000u;
-  for (int i = 0; i < kRing.count; ++i) {
-    const int px = cx + kRing.offsets[i].x();
-    const int py = cy + kRing.offsets[i].y();
-    if (px < 0 || py < 0 || px >= kSize || py >= kSize) continue;
-    reinterpret_cast<QRgb*>(image_.scanLine(py))[px] = colour;
+  QRgb* const bits = pixels();
+  if (area.width() == 11 && area.height() == 11) {
+    QRgb* const centre = bits + cy * kStride + cx;
+    for (const int step : kRingSteps) centre[step] = colour;
+  } else {
+    const int dx0 = area.left() - cx, dx1 = area.right() - cx;
+    const int dy0 = area.top() - cy, dy1 = area.bottom() - cy;
+    for (int i = 0; i < kRing.count; ++i) {
+      const int dx = kRing.offsets[i].x(), dy = kRing.offsets[i].y();
+      if (dx < dx0 || dx > dx1 || dy < dy0 || dy > dy1) continue;
+      bits[(cy + dy) * kStride + cx + dx] = colour;
+    }
   }
   changed(area);
 }
@@ -98,27 +121,40 @@ void PlayfieldSurface::EraseBullet(float x, float y, Rgb colour) { Ring(x, y, To
 
 void PlayfieldSurface::DrawSprite(int sprite, float x, float y) {
   if (sprite < 0 || sprite >= kSpriteCount) return;
-  stamp(sprites_.draw[sprite], x, y);
+  stamp(drawRuns_[sprite], x, y);
 }
 
 void PlayfieldSurface::EraseSprite(int sprite, float x, float y) {
   if (sprite < 0 || sprite >= kSpriteCount) return;
-  stamp(sprites_.erase[sprite], x, y);
+  stamp(eraseRuns_[sprite], x, y);
 }
 
-void PlayfieldSurface::stamp(const QImage& src, float x, float y) {
-  if (src.isNull()) return;
+void PlayfieldSurface::stamp(const SpriteRuns& src, float x, float y) {
+  if (src.null) return;
   int cx = 0, cy = 0;
   if (!PixelOf(x, cx) || !PixelOf(y, cy)) return;
-  const QRect target(cx - kSpriteHalf, cy - kSpriteHalf, src.width(), src.height());
-  const QRect area = target & kBounds;
+  const QRect target(cx - kSpriteHalf, cy - kSpriteHalf, src.width, src.height);
+  const QRect area = OnField(target.x(), target.y(), src.width, src.height);
   if (area.isEmpty()) return;
+  QRgb* const bits = pixels();
+  const int left = area.left(), end = area.right() + 1;
   for (int py = area.top(); py <= area.bottom(); ++py) {
-    const auto* from = reinterpret_cast<const QRgb*>(src.constScanLine(py - target.top()));
-    auto* to = reinterpret_cast<QRgb*>(image_.scanLine(py));
-    for (int px = area.left(); px <= area.right(); ++px) {
-      const QRgb c = from[px - target.left()];
-      if (qAlpha(c) >= 128) to[px] = c | 0xff000000u;
+    QRgb* const line = bits + py * kStride;
+    const int row = py - target.top();
+    for (int i = src.rowStart[row], last = src.rowStart[row + 1]; i < last; ++i) {
+      const SpriteRuns::Run& run = src.runs[i];
+      int from = target.left() + run.x;
+      const int to = std::min(from + run.length, end);
+      int skip = 0;
+      if (from < left) {
+        skip = left - from;
+        from = left;
+      }
+      if (from >= to) continue;
+      if (run.solid)
+        std::fill(line + from, line + to, src.colours[run.first]);
+      else
+        std::memcpy(line + from, src.colours.data() + run.first + skip, std::size_t(to - from) * sizeof(QRgb));
     }
   }
   changed(area);
@@ -162,8 +198,9 @@ void PlayfieldSurface::SetAmmoLabel(const std::string& text) {
 void PlayfieldSurface::RepaintArea(const QRect& requested) {
   const QRect area = requested & kBounds;
   if (area.isEmpty()) return;
+  QRgb* const bits = pixels();
   for (int py = area.top(); py <= area.bottom(); ++py) {
-    auto* line = reinterpret_cast<QRgb*>(image_.scanLine(py));
+    QRgb* const line = bits + py * kStride;
     std::fill(line + area.left(), line + area.right() + 1, kBackgroundColour);
   }
   paintDisc(area);
@@ -177,8 +214,9 @@ void PlayfieldSurface::paintDisc(const QRect& clip) {
   const double cx = kDiscBox.x() + kDiscBox.width() / 2.0;
   const double cy = kDiscBox.y() + kDiscBox.height() / 2.0;
   const double r = kDiscBox.width() / 2.0;
+  QRgb* const bits = pixels();
   for (int py = area.top(); py <= area.bottom(); ++py) {
-    auto* line = reinterpret_cast<QRgb*>(image_.scanLine(py));
+    QRgb* const line = bits + py * kStride;
     for (int px = area.left(); px <= area.right(); ++px) {
       const double dx = px + 0.5 - cx, dy = py + 0.5 - cy;
       const double d2 = dx * dx + dy * dy;
@@ -197,8 +235,9 @@ void PlayfieldSurface::paintBarrel(const QRect& clip) {
   if (len2 == 0.0) return;
   // A 2-pixel pen with flat ends: every pixel whose centre lies less than one
   // pixel from the segment, between its two ends.
+  QRgb* const bits = pixels();
   for (int py = area.top(); py <= area.bottom(); ++py) {
-    auto* line = reinterpret_cast<QRgb*>(image_.scanLine(py));
+    QRgb* const line = bits + py * kStride;
     for (int px = area.left(); px <= area.right(); ++px) {
       const double wx = px + 0.5 - ax, wy = py + 0.5 - ay;
       const double along = wx * vx + wy * vy;

@@ -8,6 +8,7 @@
 #include <QPointF>
 #include <QRect>
 #include <QString>
+#include <array>
 
 #include "core/playfield.h"
 #include "ui/sprite_images.h"
@@ -66,20 +67,37 @@ class PlayfieldSurface : public Playfield {
   void paintDisc(const QRect& clip);
   void paintBarrel(const QRect& clip);
   void paintLabel(const QRect& clip);
-  void stamp(const QImage& image, float x, float y);
+  void stamp(const SpriteRuns& sprite, float x, float y);
   void changed(const QRect& area);
+  // The image's pixels for one operation. Taken afresh each time, so a copy of image()
+  // someone still holds is detached from, never written into; cheap when unshared.
+  QRgb* pixels() { return reinterpret_cast<QRgb*>(image_.bits()); }
+  static constexpr int kStride = kSize;  // RGB32 rows of 400 pixels have no padding
 
   QImage image_;
-  SpriteSet sprites_;
+  std::array<SpriteRuns, kSpriteCount> drawRuns_;
+  std::array<SpriteRuns, kSpriteCount> eraseRuns_;
   SurfaceListener* listener_ = nullptr;
   QPointF barrelEnd_ = kBarrelStartEnd;
   QString labelText_;
   QFont labelFont_;
 };
 
-// Maps a playfield coordinate to the whole pixel that draw and erase both use.
-// Returns false for values that cannot land anywhere near the playfield (NaN,
-// infinities, or so far out that nothing of a 32-pixel image could show).
-bool PixelOf(float v, int& pixel);
+// Coordinates beyond this cannot put anything of a ring or a sprite on the playfield,
+// and keep every integer derived from them far from overflow.
+inline constexpr float kFarAway = 100000.0f;
+
+// Maps a playfield coordinate to the whole pixel that draw and erase both use: the
+// floor of v + 0.5. Returns false for values that cannot land anywhere near the
+// playfield (NaN, infinities, or so far out that nothing of a 32-pixel image could show).
+// Inline and without std::floor, which is a library call on the baseline x86-64 target.
+inline bool PixelOf(float v, int& pixel) {
+  if (!(v > -kFarAway && v < kFarAway)) return false;  // NaN fails too
+  const double t = static_cast<double>(v) + 0.5;       // exact: v is a float well inside double's range
+  int whole = static_cast<int>(t);                      // toward zero...
+  if (static_cast<double>(whole) > t) --whole;          // ...then down for negative fractions
+  pixel = whole;
+  return true;
+}
 
 }  // namespace tovarin::ui

@@ -3,7 +3,9 @@
 #include <QSet>
 #include <QtTest>
 #include <cmath>
+#include <array>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "ui/fonts/fonts.h"
@@ -63,6 +65,93 @@ QRect InkBounds(const QImage& img, const QRect& box) {
     for (int x = box.left(); x <= box.right(); ++x)
       if (img.pixel(x, y) != kWhitePx) ink |= QRect(x, y, 1, 1);
   return ink;
+}
+
+// The surface's drawing as it was first written, one pixel at a time through QImage's
+// own accessors: what the fast paths must reproduce exactly.
+namespace reference {
+
+std::vector<QPoint> RingOffsets() {
+  std::vector<QPoint> out;
+  auto add = [&out](int dx, int dy) {
+    if (std::find(out.begin(), out.end(), QPoint(dx, dy)) == out.end()) out.emplace_back(dx, dy);
+  };
+  int x = 0, y = 5, d = 1 - 5;
+  while (x <= y) {
+    for (int sx : {1, -1})
+      for (int sy : {1, -1}) {
+        add(sx * x, sy * y);
+        add(sx * y, sy * x);
+      }
+    ++x;
+    if (d < 0) {
+      d += 2 * x + 1;
+    } else {
+      --y;
+      d += 2 * (x - y) + 1;
+    }
+  }
+  return out;
+}
+
+const QRect kBounds(0, 0, 400, 400);
+
+bool PixelOf(float v, int& pixel) {
+  if (!(v > -100000.0f && v < 100000.0f)) return false;
+  pixel = static_cast<int>(std::floor(static_cast<double>(v) + 0.5));
+  return true;
+}
+
+// The area reported as changed, or an empty rectangle when nothing is painted.
+QRect Ring(QImage& img, float x, float y, QRgb colour) {
+  int cx = 0, cy = 0;
+  if (!PixelOf(x, cx) || !PixelOf(y, cy)) return {};
+  const QRect area = QRect(cx - 5, cy - 5, 11, 11) & kBounds;
+  if (area.isEmpty()) return {};
+  for (const QPoint& o : RingOffsets()) {
+    const int px = cx + o.x(), py = cy + o.y();
+    if (px < 0 || py < 0 || px >= 400 || py >= 400) continue;
+    reinterpret_cast<QRgb*>(img.scanLine(py))[px] = colour | 0xff000000u;
+  }
+  return area;
+}
+
+QRect Stamp(QImage& img, const QImage& sprite, float x, float y) {
+  if (sprite.isNull()) return {};
+  const QImage src = sprite.convertToFormat(QImage::Format_ARGB32);
+  int cx = 0, cy = 0;
+  if (!PixelOf(x, cx) || !PixelOf(y, cy)) return {};
+  const QRect target(cx - 16, cy - 16, src.width(), src.height());
+  const QRect area = target & kBounds;
+  if (area.isEmpty()) return {};
+  for (int py = area.top(); py <= area.bottom(); ++py)
+    for (int px = area.left(); px <= area.right(); ++px) {
+      const QRgb c = src.pixel(px - target.left(), py - target.top());
+      if (qAlpha(c) >= 128) img.setPixel(px, py, c | 0xff000000u);
+    }
+  return area;
+}
+
+}  // namespace reference
+
+// A sprite set whose pixels vary in every way the runs must keep: colours changing
+// within a run, alpha either side of the threshold, runs at both edges, empty rows.
+SpriteSet MottledSprites() {
+  SpriteSet set;
+  std::mt19937 rng(7);
+  for (int n = 0; n < tovarin::kSpriteCount; ++n) {
+    QImage draw(32, 32, QImage::Format_ARGB32), erase(32, 32, QImage::Format_ARGB32);
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) {
+        const int alpha = y == 5 + n ? 0 : int(rng() % 4) * 64 + (rng() % 2 ? 63 : 0);  // 0..255 across 127/128
+        const QRgb colour = n % 2 ? 0x123456u + (rng() % 3) : rng() & 0xffffffu;
+        draw.setPixel(x, y, qRgba(qRed(colour), qGreen(colour), qBlue(colour), alpha));
+        erase.setPixel(x, y, qRgba(255, 255, 255, alpha));
+      }
+    set.draw[n] = draw;
+    set.erase[n] = erase;
+  }
+  return set;
 }
 
 }  // namespace
@@ -341,6 +430,98 @@ class PlayfieldSurfaceTest : public QObject {
       s.EraseSprite(n, 100.0f, 300.0f);
       QCOMPARE(s.image(), blank);
     }
+  }
+
+  // Every drawing operation against the one-pixel-at-a-time reference, at random
+  // positions on, across and beyond every edge, with fractions and exact halves.
+  void fastPathsMatchThePerPixelReference_data() {
+    QTest::addColumn<bool>("programsImages");
+    QTest::newRow("the program's sprites") << true;
+    QTest::newRow("mottled sprites") << false;
+  }
+  void fastPathsMatchThePerPixelReference() {
+    QFETCH(bool, programsImages);
+    const SpriteSet sprites = programsImages ? tovarin::ui::LoadSpriteSet() : MottledSprites();
+    PlayfieldSurface s(sprites);
+    Recorder rec;
+    s.setListener(&rec);
+    QImage expected = s.image().copy();
+    std::mt19937 rng(programsImages ? 1 : 2);
+    const float edges[] = {-21.5f, -16.5f, -16.49f, -15.5f, -5.5f, -5.49f, -4.5f, -0.5f, -0.49f, 0.0f, 0.5f,
+                           15.5f,  16.0f,  384.5f,  394.5f, 399.49f, 399.5f, 404.5f, 405.5f, 415.5f, 416.5f, 420.0f};
+    auto position = [&]() -> float {
+      switch (rng() % 4) {
+        case 0: return edges[rng() % std::size(edges)];
+        case 1: return float(int(rng() % 480) - 40) + 0.5f;  // exact halves round up
+        default: return std::uniform_real_distribution<float>(-40.0f, 440.0f)(rng);
+      }
+    };
+    for (int i = 0; i < 6000; ++i) {
+      const float x = position(), y = position();
+      const int sprite = int(rng() % tovarin::kSpriteCount);
+      const int op = int(rng() % 4);
+      rec.areas.clear();
+      QRect area;
+      switch (op) {
+        case 0:
+          s.DrawBullet(x, y);
+          area = reference::Ring(expected, x, y, kBlackPx);
+          break;
+        case 1: {
+          const QRgb colour = rng() & 0xffffffu;
+          s.EraseBullet(x, y, tovarin::Rgb{quint8(qRed(colour)), quint8(qGreen(colour)), quint8(qBlue(colour))});
+          area = reference::Ring(expected, x, y, colour);
+          break;
+        }
+        case 2:
+          s.DrawSprite(sprite, x, y);
+          area = reference::Stamp(expected, sprites.draw[sprite], x, y);
+          break;
+        default:
+          s.EraseSprite(sprite, x, y);
+          area = reference::Stamp(expected, sprites.erase[sprite], x, y);
+          break;
+      }
+      const QString where = QString("step %1: op %2, sprite %3 at (%4, %5)").arg(i).arg(op).arg(sprite).arg(x).arg(y);
+      QVERIFY2(s.image() == expected, qPrintable(where));
+      QCOMPARE(int(rec.areas.size()), area.isEmpty() ? 0 : 1);
+      if (!area.isEmpty()) QCOMPARE(rec.areas[0], area);
+    }
+    s.setListener(nullptr);
+  }
+
+  void pixelOfRoundsHalvesUpAndRefusesTheUnusable() {
+    std::mt19937 rng(3);
+    std::vector<float> values = {0.0f, -0.0f, 0.5f, -0.5f, 1.5f, -1.5f, 0.49999997f, -0.49999997f, -0.50000006f,
+                                 99999.99f, -99999.99f, 100000.0f, -100000.0f, 1e-30f, -1e-30f,
+                                 std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
+                                 std::numeric_limits<float>::denorm_min(), -std::numeric_limits<float>::max()};
+    for (int i = 0; i < 100000; ++i) values.push_back(std::uniform_real_distribution<float>(-1000.0f, 1000.0f)(rng));
+    for (int i = 0; i < 2000; ++i) values.push_back(float(int(rng() % 200001) - 100000) + 0.5f);
+    for (float v : values) {
+      int got = 12345, want = 12345;
+      const bool ok = tovarin::ui::PixelOf(v, got);
+      QCOMPARE(ok, reference::PixelOf(v, want));
+      if (ok) QVERIFY2(got == want, qPrintable(QString("%1 -> %2, not %3").arg(double(v), 0, 'g', 10).arg(got).arg(want)));
+    }
+  }
+
+  void aCopyOfTheImageIsNeverWrittenThrough() {
+    PlayfieldSurface s(TestSprites());
+    const QImage held = s.image();  // shares the pixels until the surface writes
+    const QImage snapshot = held.copy();
+    s.DrawBullet(100, 100);
+    s.DrawSprite(0, 120, 120);
+    s.EraseSprite(0, 120, 120);
+    s.SetBarrelEnd(220.0f, 200.0f);
+    s.SetAmmoLabel("残り弾数： 1");
+    QCOMPARE(held, snapshot);
+    QVERIFY(s.image() != held);
+    // And the surface goes on writing into its own pixels after the copy is gone.
+    const QImage again = s.image().copy();
+    s.DrawBullet(300, 300);
+    QCOMPARE(At(s, 300, 295), kBlackPx);
+    QCOMPARE(Diff(again, s.image()).size(), qsizetype(28));
   }
 
   void widgetShowsTheSurface() {
