@@ -3,30 +3,20 @@
 #include <string>
 #include <vector>
 
-#include "core/playfield.h"
-#include "core/sound.h"
+#include "core/headless.h"
 #include "core/window.h"
 #include "stage/stage_chooser.h"
 
 namespace tovarin::testing {
 
-class FakePlayfield : public Playfield {
+class FakePlayfield : public NullPlayfield {
  public:
-  void DrawBullet(float, float) override {}
-  void EraseBullet(float, float, Rgb) override {}
-  void DrawSprite(int, float, float) override {}
-  void EraseSprite(int, float, float) override {}
-  void SetBarrelEnd(float, float) override {}
   void SetAmmoLabel(const std::string& text) override { ammoLabels.push_back(text); }
-  Rgb BackgroundColor() const override { return kWhite; }
 
   std::vector<std::string> ammoLabels;
 };
 
-class FakeSound : public Sound {
- public:
-  void PlaySoundFile(const std::string&) override {}
-};
+using FakeSound = NullSound;
 
 class FakeWindow : public Window {
  public:
