@@ -18,6 +18,9 @@ PlayfieldWidget::PlayfieldWidget(PlayfieldSurface& surface, QWidget* parent)
   shape1_->setObjectName(QStringLiteral("Shape1"));
   shape1_->setProperty("geometry", PlayfieldSurface::kDiscBox);
   label1_->setProperty("geometry", PlayfieldSurface::kLabelBox);
+  // The barrel's fixed end never moves; only its free end and the label change.
+  line1_->setProperty("x2", PlayfieldSurface::kBarrelFixedEnd.x());
+  line1_->setProperty("y2", PlayfieldSurface::kBarrelFixedEnd.y());
   describeRetainedElements();
   surface_.setListener(this);
 }
@@ -32,8 +35,6 @@ void PlayfieldWidget::describeRetainedElements() {
   label1_->setProperty("text", surface_.ammoLabelText());
   line1_->setProperty("x1", surface_.barrelEnd().x());
   line1_->setProperty("y1", surface_.barrelEnd().y());
-  line1_->setProperty("x2", PlayfieldSurface::kBarrelFixedEnd.x());
-  line1_->setProperty("y2", PlayfieldSurface::kBarrelFixedEnd.y());
 }
 
 void PlayfieldWidget::paintEvent(QPaintEvent* event) {
