@@ -38,7 +38,7 @@ mkdir -p "$root/docs"
 out="$root/docs/screenshot-game.png"
 # The game looks its sounds up in the current folder first; run beside them.
 cd "$build/game"
-tool="$build/ui/screenshot/tovarin_screenshot"
+tool="$build/tools/screenshot/tovarin_screenshot"
 xvfb-run -a -s "-screen 0 800x600x24" "$tool" "$out" "$stage" "${2:-100}"
 
 # The chooser picture shows the folder chain; a copy of the game's stages in a

@@ -1,6 +1,6 @@
 #include "ui/dialogs/dialogs.h"
 
-#include "stage/chooser/chooser_dialog.h"
+#include "ui/dialogs/chooser_dialog.h"
 #include "ui/dialogs/about_box.h"
 #include "ui/dialogs/results_dialog.h"
 

@@ -14,7 +14,7 @@
 
 class QWidget;
 
-namespace tovarin::road {
+namespace tovarin::driver {
 
 // Acts on the modal windows as they open, one step per window, in order. A window
 // that opens with no step left, or stays open past the watchdog, is noted and closed
@@ -70,4 +70,4 @@ class AimingPlayer {
   std::array<bool, kMaxObjects + 1> seen_{};
 };
 
-}  // namespace tovarin::road
+}  // namespace tovarin::driver

@@ -20,7 +20,7 @@
 #include "ui/fonts/fonts.h"
 #include "ui/main_window.h"
 #include "ui/playfield_widget.h"
-#include "ui/road/road_support.h"
+#include "tests/window_driver/window_driver.h"
 #include "ui/sprite_images.h"
 
 namespace {
@@ -96,7 +96,7 @@ int PlayAndSave(const QString& output, const std::string& stage, int ticks) {
 
 // The real dialogs, opened from the real main window's menus.
 int SaveDialogs(const QString& docs, const QString& gameDir, const QString& stageName) {
-  using tovarin::road::ModalScript;
+  using tovarin::driver::ModalScript;
   tovarin::ui::DialogHooks hooks = tovarin::ui::DialogHooks::Real();
   // This tool does not live in the game folder; the chooser opens there all the same.
   hooks.makeChooser = [gameDir](QWidget* parent, const QString&) {
@@ -120,7 +120,7 @@ int SaveDialogs(const QString& docs, const QString& gameDir, const QString& stag
     if (found.isEmpty()) {
       std::fprintf(stderr, "%s is not listed in %s\n", qPrintable(stageName), qPrintable(gameDir));
       ok = false;
-      tovarin::road::CloseModal(m);
+      tovarin::driver::CloseModal(m);
       return;
     }
     // As after a click on the file: the list has the focus and the file is selected.
@@ -142,11 +142,11 @@ int SaveDialogs(const QString& docs, const QString& gameDir, const QString& stag
     ok &= Save(m, QDir(docs).filePath("screenshot-results.png"));
     if (auto* button = m->findChild<QPushButton*>(QStringLiteral("Command1"))) button->click();
   });
-  tovarin::road::AimingPlayer player;
-  tovarin::road::HeldKeys held;
+  tovarin::driver::AimingPlayer player;
+  tovarin::driver::HeldKeys held;
   QWidget* keys = form.playfield();
   for (int t = 0; t < 20000 && s.stageRunning == tovarin::kTrue && script.Errors().isEmpty(); ++t) {
-    const tovarin::road::HeldKeys want = player.Next(s);
+    const tovarin::driver::HeldKeys want = player.Next(s);
     const auto change = [keys](bool was, bool now, int key) {
       if (was != now) Key(keys, now ? QEvent::KeyPress : QEvent::KeyRelease, key);
     };

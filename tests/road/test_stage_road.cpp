@@ -11,14 +11,14 @@
 
 #include "core/number_text.h"
 #include "core/stage_results.h"
-#include "stage/chooser/chooser_dialog.h"
+#include "ui/dialogs/chooser_dialog.h"
 #include "stage/stage_loader.h"
 #include "ui/fonts/fonts.h"
 #include "ui/main_window.h"
-#include "ui/road/road_support.h"
+#include "tests/window_driver/window_driver.h"
 
 using namespace tovarin;
-using tovarin::road::ModalScript;
+using tovarin::driver::ModalScript;
 using tovarin::ui::MainWindow;
 
 namespace {

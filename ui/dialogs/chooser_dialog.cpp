@@ -1,4 +1,4 @@
-#include "stage/chooser/chooser_dialog.h"
+#include "ui/dialogs/chooser_dialog.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -9,7 +9,7 @@
 #include <QtTest>
 #include <unistd.h>
 
-#include "stage/chooser/chooser_dialog.h"
+#include "ui/dialogs/chooser_dialog.h"
 #include "ui/fonts/fonts.h"
 
 using tovarin::ChooserTags;

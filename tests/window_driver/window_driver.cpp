@@ -1,4 +1,4 @@
-#include "ui/road/road_support.h"
+#include "tests/window_driver/window_driver.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -8,7 +8,7 @@
 
 #include "core/game_state.h"
 
-namespace tovarin::road {
+namespace tovarin::driver {
 
 ModalScript::ModalScript(QObject* parent, int watchdogMs) : QObject(parent), watchdogMs_(watchdogMs) {
   poll_.setInterval(5);
@@ -103,4 +103,4 @@ HeldKeys AimingPlayer::Next(const GameState& s) {
   return keys;
 }
 
-}  // namespace tovarin::road
+}  // namespace tovarin::driver
