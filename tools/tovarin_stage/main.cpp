@@ -10,6 +10,7 @@
 
 #include "check.h"
 #include "core/game.h"
+#include "output_file.h"
 #include "preview.h"
 #include "simulate.h"
 #include "ui/fonts/fonts.h"
@@ -59,6 +60,8 @@ constexpr const char* kHelp =
     "  one pass of its motion program, at most 10000 ticks) traced in its own colour: a ring\n"
     "  and the object's number at the start, arrowheads along the way, dashes for jumps.\n"
     "  The picture is enlarged K times by whole pixels (default 2, at most 16).\n"
+    "  With -o - the picture goes to standard output. No picture is ever written over the\n"
+    "  stage file it shows or over anything but a regular file, nor left half written.\n"
     "\n"
     "tovarin-stage simulate FILE [--ticks N] [--hold KEY:FROM-TO]... [--frame OUT.png]\n"
     "  Plays the stage from a fresh start for exactly N ticks (default 600), with KEY (left,\n"
@@ -213,6 +216,7 @@ Command Parse(int argc, char** argv) {
       } else if (a == "--frame") {
         c.simulate.frame = args.value(a);
         if (c.simulate.frame.empty()) throw UsageError{"--frame wants a file name"};
+        if (c.simulate.frame == kStandardOutput) throw UsageError{"--frame wants a file: standard output has the events"};
       } else {
         throw UsageError{"simulate takes no option \"" + std::string(a) + "\""};
       }
@@ -233,7 +237,7 @@ int main(int argc, char** argv) {
     if (a == "--") break;
     if (a == "-h" || a == "--help") {
       std::cout << kUsage << '\n' << kHelp;
-      return 0;
+      return FinishStandardOutput(0, std::cerr);
     }
   }
   Command command;
@@ -252,13 +256,17 @@ int main(int argc, char** argv) {
   QGuiApplication app(qtArgc, qtArgv);
   tovarin::ui::InstallFontSubstitutes();
 
+  int status = 2;
   switch (command.kind) {
     case Command::Check:
-      return RunCheck(command.files, std::cout);
+      status = RunCheck(command.files, std::cout);
+      break;
     case Command::Preview:
-      return RunPreview(command.preview, std::cout, std::cerr);
+      status = RunPreview(command.preview, std::cout, std::cerr);
+      break;
     case Command::Simulate:
-      return RunSimulate(command.simulate, std::cout, std::cerr);
+      status = RunSimulate(command.simulate, std::cout, std::cerr);
+      break;
   }
-  return 2;
+  return FinishStandardOutput(status, std::cerr);
 }

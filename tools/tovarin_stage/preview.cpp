@@ -18,6 +18,7 @@
 #include <ostream>
 
 #include "core/headless.h"
+#include "output_file.h"
 #include "stage_run.h"
 #include "ui/playfield_surface.h"
 
@@ -90,6 +91,7 @@ void Trace(QPainter& painter, const std::vector<Point>& points, int object, int 
 unsigned TraceColour(int object) { return kColours[(object - 1) % kMaxObjects]; }
 
 int RunPreview(const PreviewOptions& options, std::ostream& out, std::ostream& err) {
+  if (OutputRefused(options.output, {options.file}, err)) return 1;
   auto surface = std::make_unique<ui::PlayfieldSurface>();
   Headless io;
   auto game = std::make_unique<Game>(*surface, io.sound, io.window);
@@ -112,11 +114,7 @@ int RunPreview(const PreviewOptions& options, std::ostream& out, std::ostream& e
     painter.setRenderHint(QPainter::Antialiasing, false);
     for (int i = 1; i <= count; ++i) Trace(painter, paths[i].points, i, k);
   }
-  if (!picture.save(QString::fromStdString(options.output), "PNG")) {
-    err << "tovarin-stage: cannot write " << options.output << '\n';
-    return 1;
-  }
-  return 0;
+  return SavePicture(picture, options.output, {options.file}, err);
 }
 
 }  // namespace tovarin::stagetool

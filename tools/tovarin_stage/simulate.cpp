@@ -17,6 +17,7 @@
 #include <ostream>
 
 #include "core/game.h"
+#include "output_file.h"
 #include "stage_run.h"
 #include "text.h"
 #include "ui/playfield_surface.h"
@@ -138,6 +139,7 @@ class Observer : public Playfield, public Sound, public Window {
 }  // namespace
 
 int RunSimulate(const SimulateOptions& options, std::ostream& out, std::ostream& err) {
+  if (!options.frame.empty() && OutputRefused(options.frame, {options.file}, err)) return 1;
   auto surface = std::make_unique<ui::PlayfieldSurface>();
   Observer observer(*surface, out);
   auto game = std::make_unique<Game>(observer, observer, observer);
@@ -162,11 +164,7 @@ int RunSimulate(const SimulateOptions& options, std::ostream& out, std::ostream&
   const char* state = game->state().stageRunning == kTrue ? "running" : observer.resultsShown() ? "cleared" : "lost";
   out << "end: tick " << options.ticks << ' ' << state << '\n';
 
-  if (!options.frame.empty() && !surface->image().save(QString::fromStdString(options.frame), "PNG")) {
-    err << "tovarin-stage: cannot write " << options.frame << '\n';
-    return 1;
-  }
-  return 0;
+  return options.frame.empty() ? 0 : SavePicture(surface->image(), options.frame, {options.file}, err);
 }
 
 }  // namespace tovarin::stagetool

@@ -15,6 +15,9 @@
 #include <QStyledItemDelegate>
 #include <algorithm>
 
+#include "ui/dialogs/byte_paths.h"
+#include "ui/dialogs/file_name_text.h"
+#include "ui/dialogs/folder_entries.h"
 #include "ui/fonts/fonts.h"
 
 namespace tovarin::chooser {
@@ -24,33 +27,20 @@ namespace {
 constexpr int kPathRole = Qt::UserRole;
 constexpr int kIndentRole = Qt::UserRole + 1;
 constexpr int kOpenRole = Qt::UserRole + 2;
+constexpr int kNameRole = Qt::UserRole + 3;  // a file's name as the file system holds it
 constexpr int kIndentStep = 10;
 
-QString Normalized(const QString& path) {
-  QString p = QDir::cleanPath(QFileInfo(path.isEmpty() ? QStringLiteral("/") : path).absoluteFilePath());
-  return p.isEmpty() ? QStringLiteral("/") : p;
-}
-
-QString ParentOf(const QString& path) {
-  if (path == QLatin1String("/")) return path;
-  const qsizetype slash = path.lastIndexOf(u'/');
-  return slash <= 0 ? QStringLiteral("/") : path.left(slash);
-}
-
-QString Join(const QString& folder, const QString& name) {
-  return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
-}
-
-bool IsUnder(const QString& path, const QString& root) {
-  if (root == QLatin1String("/")) return path.startsWith(u'/');
-  return path == root || path.startsWith(root + u'/');
-}
-
-// A folder that has gone (or never was) falls back to the nearest one that exists,
-// so the lists always show something.
-QString NearestExistingFolder(QString path) {
-  while (path != QLatin1String("/") && !QFileInfo(path).isDir()) path = ParentOf(path);
-  return path;
+// Sorted by the names as shown, without regard to case; names that differ only in
+// case (or only in bytes shown alike) keep a fixed order.
+QList<std::pair<QString, QByteArray>> ShownSorted(const QList<QByteArray>& names) {
+  QList<std::pair<QString, QByteArray>> shown;
+  for (const QByteArray& name : names) shown.append({FileNameText(name), name});
+  std::sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) {
+    const int folded = a.first.compare(b.first, Qt::CaseInsensitive);
+    if (folded != 0) return folded < 0;
+    return a.first != b.first ? a.first < b.first : a.second < b.second;
+  });
+  return shown;
 }
 
 // Indents each folder row by its depth in the chain.
@@ -90,14 +80,17 @@ QList<Volume> MountedVolumes(const QString& mustInclude) {
     const QString root = info.rootPath();
     if (!info.isValid() || !info.isReady() || kPseudo.contains(info.fileSystemType())) continue;
     if (!QFileInfo(root).isDir()) continue;  // files bound into containers
-    const bool removableMedia = IsUnder(root, "/run/media") || IsUnder(root, "/media") || IsUnder(root, "/mnt");
-    const bool systemTree = std::any_of(kSystemTrees.begin(), kSystemTrees.end(),
-                                        [&](const QString& tree) { return IsUnder(root, tree); });
+    const QByteArray rootBytes = QFile::encodeName(root);
+    const bool removableMedia =
+        IsUnder(rootBytes, "/run/media") || IsUnder(rootBytes, "/media") || IsUnder(rootBytes, "/mnt");
+    const bool systemTree = std::any_of(kSystemTrees.begin(), kSystemTrees.end(), [&](const QString& tree) {
+      return IsUnder(rootBytes, QFile::encodeName(tree));
+    });
     if (systemTree && !removableMedia) continue;
     add(info);
   }
   if (!mustInclude.isEmpty()) {
-    QStorageInfo own(NearestExistingFolder(Normalized(mustInclude)));
+    QStorageInfo own(QFile::decodeName(NearestExistingFolder(CleanPath(QFile::encodeName(mustInclude)))));
     if (own.isValid()) add(own);
   }
   std::sort(volumes.begin(), volumes.end(), [](const Volume& a, const Volume& b) { return a.root < b.root; });
@@ -113,40 +106,35 @@ FolderList::FolderList(QWidget* parent) : QListWidget(parent) {
   connect(this, &QListWidget::itemDoubleClicked, this, &FolderList::Enter);
 }
 
-QString FolderList::ItemPath(const QListWidgetItem* item) { return item->data(kPathRole).toString(); }
+QByteArray FolderList::ItemPath(const QListWidgetItem* item) { return item->data(kPathRole).toByteArray(); }
 int FolderList::ItemIndent(const QListWidgetItem* item) { return item->data(kIndentRole).toInt(); }
 bool FolderList::ItemIsOpen(const QListWidgetItem* item) { return item->data(kOpenRole).toBool(); }
 
-void FolderList::Show(const QString& volumeRoot, const QString& path) {
+void FolderList::Show(const QByteArray& volumeRoot, const QByteArray& path, QList<QByteArray> names) {
   path_ = path;
   clear();
   const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
   const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
-  const QString root = IsUnder(path, volumeRoot) ? volumeRoot : QStringLiteral("/");
+  const QByteArray root = IsUnder(path, volumeRoot) ? volumeRoot : QByteArray("/");
 
   // The chain from the volume's root down to the current folder.
-  QStringList chain{root};
-  const QString below = path.mid(root.size());
-  for (const QString& part : below.split(u'/', Qt::SkipEmptyParts)) chain.append(Join(chain.last(), part));
+  QList<QByteArray> chain{root};
+  const QByteArray below = path.mid(root.size());
+  for (const QByteArray& part : below.split('/'))
+    if (!part.isEmpty()) chain.append(Join(chain.last(), part));
   int indent = 0;
   QListWidgetItem* current = nullptr;
-  for (const QString& folder : chain) {
-    const QString text = indent == 0 ? folder : folder.mid(folder.lastIndexOf(u'/') + 1);
+  for (const QByteArray& folder : chain) {
+    const QString text = FileNameText(indent == 0 ? folder : folder.mid(folder.lastIndexOf('/') + 1));
     auto* item = new QListWidgetItem(openIcon, text, this);
     item->setData(kPathRole, folder);
     item->setData(kIndentRole, indent++);
     item->setData(kOpenRole, true);
     current = item;
   }
-  // Its subfolders; hidden ones (names starting with a dot) stay out of sight.
-  QStringList subfolders = QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
-  std::sort(subfolders.begin(), subfolders.end(), [](const QString& a, const QString& b) {
-    const int folded = a.compare(b, Qt::CaseInsensitive);
-    return folded != 0 ? folded < 0 : a < b;
-  });
-  for (const QString& name : subfolders) {
-    if (name.startsWith(u'.')) continue;
-    auto* item = new QListWidgetItem(closedIcon, name, this);
+  // Its subfolders (hidden ones, names starting with a dot, were left out when read).
+  for (const auto& [text, name] : ShownSorted(names)) {
+    auto* item = new QListWidgetItem(closedIcon, text, this);
     item->setData(kPathRole, Join(path, name));
     item->setData(kIndentRole, indent);
     item->setData(kOpenRole, false);
@@ -178,12 +166,12 @@ ChooserDialog::ChooserDialog(const QString& programDir, ChooserTags& tags, QList
     : QDialog(parent), tags_(tags), volumes_(std::move(volumes)) {
   Build();
   // Load: the volume of the program's folder, then the folder itself.
-  const QString start = NearestExistingFolder(Normalized(programDir));
+  const QByteArray start = NearestExistingFolder(CleanPath(QFile::encodeName(programDir)));
   {
     const QSignalBlocker block(drive1_);
     drive1_->setCurrentIndex(VolumeIndexFor(start));
   }
-  SetDirPath(start);
+  EnterFolder(start);
   dir1_->setFocus();
 }
 
@@ -234,15 +222,15 @@ void ChooserDialog::Build() {
   setTabOrder(file1_, command1_);
   setTabOrder(command1_, command2_);
 
-  connect(dir1_, &FolderList::folderEntered, this, &ChooserDialog::SetDirPath);
+  connect(dir1_, &FolderList::folderEntered, this, &ChooserDialog::EnterFolder);
   connect(drive1_, &QComboBox::currentIndexChanged, this, &ChooserDialog::SetDrive);
   connect(file1_, &QListWidget::itemDoubleClicked, this, &ChooserDialog::Ok);
   connect(command1_, &QPushButton::clicked, this, &ChooserDialog::Ok);
   connect(command2_, &QPushButton::clicked, this, &ChooserDialog::reject);
 }
 
-QString ChooserDialog::DirPath() const { return dir1_->Path(); }
-QString ChooserDialog::FilePath() const { return filePath_; }
+QString ChooserDialog::DirPath() const { return QFile::decodeName(dir1_->Path()); }
+QString ChooserDialog::FilePath() const { return QFile::decodeName(filePath_); }
 QString ChooserDialog::DriveRoot() const { return drive1_->currentData().toString(); }
 
 QString ChooserDialog::FileName() const {
@@ -250,53 +238,68 @@ QString ChooserDialog::FileName() const {
   return selected.isEmpty() ? QString() : selected.first()->text();
 }
 
-int ChooserDialog::VolumeIndexFor(const QString& path) const {
+QByteArray ChooserDialog::FileNameBytes() const {
+  const QList<QListWidgetItem*> selected = file1_->selectedItems();
+  if (selected.isEmpty()) return {};
+  const QVariant name = selected.first()->data(kNameRole);
+  return name.isValid() ? name.toByteArray() : QFile::encodeName(selected.first()->text());
+}
+
+QString ChooserDialog::UnreadableFolderText() { return QStringLiteral("このフォルダーは\n読み取れません"); }
+
+QByteArray ChooserDialog::VolumeRoot(int index) const { return QFile::encodeName(volumes_[index].root); }
+
+int ChooserDialog::VolumeIndexFor(const QByteArray& path) const {
   const int current = drive1_->currentIndex();
-  if (current >= 0 && current < volumes_.size() && IsUnder(path, volumes_[current].root)) return current;
+  if (current >= 0 && current < volumes_.size() && IsUnder(path, VolumeRoot(current))) return current;
   int best = -1;
   for (int i = 0; i < volumes_.size(); ++i) {
-    if (IsUnder(path, volumes_[i].root) && (best < 0 || volumes_[i].root.size() > volumes_[best].root.size()))
-      best = i;
+    if (IsUnder(path, VolumeRoot(i)) && (best < 0 || VolumeRoot(i).size() > VolumeRoot(best).size())) best = i;
   }
   return best;
 }
 
-void ChooserDialog::SetDirPath(const QString& requested) {
-  const QString path = NearestExistingFolder(Normalized(requested));
+void ChooserDialog::SetDirPath(const QString& requested) { EnterFolder(QFile::encodeName(requested)); }
+
+void ChooserDialog::EnterFolder(const QByteArray& requested) {
+  const QByteArray path = NearestExistingFolder(CleanPath(requested));
   const int volume = VolumeIndexFor(path);
   if (volume >= 0 && volume != drive1_->currentIndex()) {
     const QSignalBlocker block(drive1_);  // the volume follows the folder, not the other way round
     drive1_->setCurrentIndex(volume);
   }
-  dir1_->Show(volume >= 0 ? volumes_[volume].root : QStringLiteral("/"), path);
-  SetFilePath(path);
+  // One reading of the folder fills both lists.
+  const FolderEntries entries = ReadFolder(path);
+  dir1_->Show(volume >= 0 ? VolumeRoot(volume) : QByteArray("/"), path, entries.folders);
+  ShowFiles(path, entries.stageFiles, entries.readable);
 }
 
 void ChooserDialog::SetDrive(int index) {
   if (index < 0 || index >= volumes_.size()) return;
-  SetDirPath(volumes_[index].root);
+  EnterFolder(VolumeRoot(index));
 }
 
-void ChooserDialog::SetFilePath(const QString& path) {
+void ChooserDialog::ShowFiles(const QByteArray& path, const QList<QByteArray>& names, bool readable) {
   filePath_ = path;
   file1_->clear();
-  QDir dir(path);
-  dir.setNameFilters({QStringLiteral("*.TVD")});  // name filters ignore case unless told otherwise
-  QStringList names = dir.entryList(QDir::Files, QDir::Unsorted);
-  // Sorted without regard to case; names that differ only in case keep a fixed order.
-  std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-    const int folded = a.compare(b, Qt::CaseInsensitive);
-    return folded != 0 ? folded < 0 : a < b;
-  });
-  file1_->addItems(names);
+  for (const auto& [text, name] : ShownSorted(names)) {
+    auto* item = new QListWidgetItem(text, file1_);
+    item->setData(kNameRole, name);
+  }
+  if (!readable) {
+    // Said where the files would be; the note cannot be chosen, and the folder list
+    // still leads back up.
+    auto* note = new QListWidgetItem(UnreadableFolderText(), file1_);
+    note->setFlags(Qt::NoItemFlags);
+  }
 }
 
 void ChooserDialog::Ok() {
-  const QString name = FileName();
+  const QByteArray name = FileNameBytes();
   if (name.isEmpty()) return;
-  QString path = filePath_;
-  if (!path.endsWith(u'/')) path += u'/';
-  tags_.pathTag = QFile::encodeName(path + name).toStdString();
+  QByteArray path = filePath_;
+  if (!path.endsWith('/')) path += '/';
+  tags_.pathTag = (path + name).toStdString();
   tags_.openTag = "C";
   accept();
 }

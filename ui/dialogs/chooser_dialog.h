@@ -1,6 +1,7 @@
 #pragma once
 // Form2: the stage file chooser. Three linked lists (volume, folder, *.TVD files)
 // and OK / Cancel; the outcome goes into the two tags the main window keeps.
+#include <QByteArray>
 #include <QDialog>
 #include <QList>
 #include <QListWidget>
@@ -24,27 +25,28 @@ QList<Volume> MountedVolumes(const QString& mustInclude);
 
 // The folder list: the chain from the volume's root to the current folder, then
 // its subfolders. A double-click or Enter enters a folder; a single click only selects.
+// Paths are the file system's bytes; names are shown as FileNameText shows them.
 class FolderList : public QListWidget {
   Q_OBJECT
  public:
   explicit FolderList(QWidget* parent = nullptr);
-  // Shows `path` under the volume rooted at `volumeRoot`.
-  void Show(const QString& volumeRoot, const QString& path);
-  QString Path() const { return path_; }
+  // Shows `path` under the volume rooted at `volumeRoot`, with the subfolders `names`.
+  void Show(const QByteArray& volumeRoot, const QByteArray& path, QList<QByteArray> names);
+  QByteArray Path() const { return path_; }
   // The folder an item stands for.
-  static QString ItemPath(const QListWidgetItem* item);
+  static QByteArray ItemPath(const QListWidgetItem* item);
   static int ItemIndent(const QListWidgetItem* item);
   static bool ItemIsOpen(const QListWidgetItem* item);
 
  signals:
-  void folderEntered(const QString& path);
+  void folderEntered(const QByteArray& path);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void Enter(QListWidgetItem* item);
-  QString path_;
+  QByteArray path_;
 };
 
 class ChooserDialog : public QDialog {
@@ -57,10 +59,18 @@ class ChooserDialog : public QDialog {
 
   QString DirPath() const;         // folder of Dir1
   QString FilePath() const;        // folder of File1
-  QString FileName() const;        // selected file of File1, "" when none
+  QString FileName() const;        // selected file of File1 as shown, "" when none
   QString DriveRoot() const;       // volume shown by Drive1
-  void SetDirPath(const QString& path);  // as when the player enters a folder
-  void SetDrive(int index);              // as when the player picks a volume
+  // The same as the file system holds them.
+  QByteArray DirPathBytes() const { return dir1_->Path(); }
+  QByteArray FilePathBytes() const { return filePath_; }
+  QByteArray FileNameBytes() const;
+  void SetDirPath(const QString& path);        // as when the player enters a folder
+  void EnterFolder(const QByteArray& path);    // the same, by the folder's bytes
+  void SetDrive(int index);                    // as when the player picks a volume
+
+  // What the file list says in place of files when the folder cannot be read.
+  static QString UnreadableFolderText();
 
  public slots:
   void Ok();
@@ -68,8 +78,9 @@ class ChooserDialog : public QDialog {
 
  private:
   void Build();
-  void SetFilePath(const QString& path);
-  int VolumeIndexFor(const QString& path) const;
+  void ShowFiles(const QByteArray& path, const QList<QByteArray>& names, bool readable);
+  int VolumeIndexFor(const QByteArray& path) const;
+  QByteArray VolumeRoot(int index) const;
 
   ChooserTags& tags_;
   QList<Volume> volumes_;
@@ -78,7 +89,7 @@ class ChooserDialog : public QDialog {
   QListWidget* file1_ = nullptr;
   QPushButton* command1_ = nullptr;
   QPushButton* command2_ = nullptr;
-  QString filePath_;
+  QByteArray filePath_;
 };
 
 // The chooser as the loader sees it: a fresh dialog at every showing.

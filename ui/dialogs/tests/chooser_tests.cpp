@@ -7,9 +7,19 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <cstring>
+#include <dirent.h>
+#include <ftw.h>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include "core/game.h"
+#include "core/headless.h"
+#include "stage/stage_loader.h"
 #include "ui/dialogs/chooser_dialog.h"
+#include "ui/dialogs/file_name_text.h"
 #include "ui/fonts/fonts.h"
 
 using tovarin::ChooserTags;
@@ -33,6 +43,57 @@ QListWidgetItem* Find(QListWidget* list, const QString& text) {
 void Touch(const QString& path) {
   QFile file(path);
   QVERIFY(file.open(QIODevice::WriteOnly));
+}
+
+// Makes a file under a name given as bytes (QFile cannot make every name).
+void MakeFile(const QByteArray& path, const QByteArray& content) {
+  FILE* f = std::fopen(path.constData(), "wb");
+  QVERIFY2(f != nullptr, path.constData());
+  QCOMPARE(std::fwrite(content.constData(), 1, content.size(), f), size_t(content.size()));
+  QCOMPARE(std::fclose(f), 0);
+}
+
+int RemoveEntry(const char* path, const struct stat*, int, FTW*) { return ::remove(path); }
+
+// Removes a tree whatever its names hold (QDir cannot name what is not UTF-8).
+void RemoveTree(const QByteArray& path) {
+  ::chmod(path.constData(), 0700);
+  ::nftw(path.constData(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+// While it lives, this thread reads folders only as their permission bits allow, also
+// as root: the rights to read and search any folder are dropped from its effective set
+// (they stay permitted and come back at the end).
+class NoRightsBeyondPermissions {
+ public:
+  NoRightsBeyondPermissions() {
+    if (::syscall(SYS_capget, Header(), saved_) != 0) return;
+    __user_cap_data_struct lowered[2];
+    std::memcpy(lowered, saved_, sizeof lowered);
+    lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+    dropped_ = ::syscall(SYS_capset, Header(), lowered) == 0;
+  }
+  ~NoRightsBeyondPermissions() {
+    if (dropped_) ::syscall(SYS_capset, Header(), saved_);
+  }
+  NoRightsBeyondPermissions(const NoRightsBeyondPermissions&) = delete;
+  NoRightsBeyondPermissions& operator=(const NoRightsBeyondPermissions&) = delete;
+
+ private:
+  __user_cap_header_struct* Header() {
+    header_ = {_LINUX_CAPABILITY_VERSION_3, 0};
+    return &header_;
+  }
+  __user_cap_header_struct header_{};
+  __user_cap_data_struct saved_[2]{};
+  bool dropped_ = false;
+};
+
+bool CanList(const QByteArray& folder) {
+  DIR* d = ::opendir(folder.constData());
+  if (d == nullptr) return false;
+  ::closedir(d);
+  return true;
 }
 
 void DoubleClick(QListWidget* list, QListWidgetItem* item) {
@@ -305,8 +366,15 @@ class ChooserTest : public QObject {
     QCOMPARE(d.DirPath(), root_);
   }
 
+  void foldersThatCannotBeRead_data() {
+    QTest::addColumn<int>("mode");
+    QTest::newRow("neither listed nor searched") << 0;
+    QTest::newRow("listed but not searched") << 0400;  // names seen, what they are not
+    QTest::newRow("searched but not listed") << 0100;
+  }
   void foldersThatCannotBeRead() {
-    ChooserTags tags;
+    QFETCH(int, mode);
+    ChooserTags tags{"NC", "/old/path.TVD"};
     QDir(root_).mkpath("prog/locked/inside");
     Touch(root_ + "/prog/locked/hidden.tvd");
     QDir(root_).mkpath("prog/vanishing");
@@ -322,20 +390,129 @@ class ChooserTest : public QObject {
     QCOMPARE(d.DirPath(), prog_);
     QVERIFY(!Find(p.dir1, "vanishing"));
 
-    // A folder without read permission shows its chain and nothing inside.
-    QFile::setPermissions(root_ + "/prog/locked", QFileDevice::WriteOwner);
-    const bool canStillRead = QDir(root_ + "/prog/locked").entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size() > 0;
-    DoubleClick(p.dir1, Find(p.dir1, "locked"));
-    QCOMPARE(d.DirPath(), prog_ + "/locked");
-    if (!canStillRead) {
+    // A folder its permissions keep closed: its chain, and a note where the files would be.
+    const QByteArray locked = QFile::encodeName(root_ + "/prog/locked");
+    QCOMPARE(::chmod(locked.constData(), mode), 0);
+    {
+      const NoRightsBeyondPermissions asPermitted;
+      struct stat inside;
+      const bool closed = !CanList(locked) || ::stat((locked + "/inside").constData(), &inside) != 0;
+      if (!closed) {
+        ::chmod(locked.constData(), 0700);
+        QSKIP("this process reads folders its permissions close (its rights could not be dropped)");
+      }
+      DoubleClick(p.dir1, Find(p.dir1, "locked"));
+      QCOMPARE(d.DirPath(), prog_ + "/locked");
       QCOMPARE(Texts(p.dir1), (QStringList{root_, "prog", "locked"}));
-      QCOMPARE(p.file1->count(), 0);
+      QCOMPARE(Texts(p.file1), QStringList{ChooserDialog::UnreadableFolderText()});
+      QCOMPARE(ChooserDialog::UnreadableFolderText(), QString("このフォルダーは\n読み取れません"));
+      // The note cannot be chosen: OK does nothing.
+      QCOMPARE(p.file1->item(0)->flags(), Qt::NoItemFlags);
+      p.file1->setCurrentRow(0);
+      d.Ok();
+      QVERIFY(d.isVisible());
+      QCOMPARE(tags.openTag, std::string("NC"));
+      // The folder list still leads back up.
+      DoubleClick(p.dir1, Find(p.dir1, "prog"));
+      QCOMPARE(d.DirPath(), prog_);
+      QCOMPARE(Texts(p.file1), (QStringList{"a.TvD", "STAGE.TVD", "stage.tvd"}));
     }
-    DoubleClick(p.dir1, Find(p.dir1, "prog"));
-    QCOMPARE(d.DirPath(), prog_);
-    QFile::setPermissions(root_ + "/prog/locked", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QCOMPARE(::chmod(locked.constData(), 0700), 0);
     QVERIFY(QDir(root_ + "/prog/locked").removeRecursively());
-    if (canStillRead) QSKIP("running with rights that read any folder; the unreadable case was not seen");
+  }
+
+  // Names as the file system holds them: Shift-JIS from an unconverted archive, bytes
+  // that are no encoding at all, links that lead to what is not a stage.
+  void namesThatAreNotUtf8() {
+    const QByteArray bytes = QFile::encodeName(root_) + "/bytes";
+    QCOMPARE(::mkdir(bytes.constData(), 0755), 0);
+    const QByteArray sjisName("A0_cp932\x82\xa0.TVD");  // "あ" in code page 932
+    MakeFile(bytes + "/" + sjisName, "名前がShift-JISのステージ\r\n10\r\n3\r\n2\r\n6\r\n1\r\n1,1,200,100\r\n"
+                                     "3,200,100,0,10\r\n4\r\nA\r\n90\r\nB\r\n70\r\nC\r\n50\r\nD\r\n30\r\nE\r\n");
+    MakeFile(bytes + "/bad\xff\xfe.TVD", "");          // neither UTF-8 nor code page 932
+    MakeFile(bytes + "/bad\xff\xfd.TVD", "");          // the same but for one byte
+    MakeFile(bytes + "/utf8\xe5\x90\x8d.TVD", "");     // "名" in UTF-8
+    MakeFile(bytes + "/tab\t.TVD", "");                 // a control character
+    QCOMPARE(::mkdir(bytes + "/dir\xff" "bad", 0755), 0);
+    MakeFile(bytes + "/dir\xff" "bad/inner.TVD", "");
+    QCOMPARE(::mkfifo(bytes + "/pipe", 0644), 0);
+    QCOMPARE(::symlink("pipe", bytes + "/fifo.TVD"), 0);
+    QCOMPARE(::symlink("/dev/null", bytes + "/device.TVD"), 0);
+    QCOMPARE(::symlink("nowhere", bytes + "/dangling.TVD"), 0);
+    QCOMPARE(::symlink("fifo.TVD", bytes + "/fifolink"), 0);
+    QCOMPARE(::symlink("utf8\xe5\x90\x8d.TVD", bytes + "/filelink"), 0);
+    QCOMPARE(::symlink("dir\xff" "bad", bytes + "/folderlink"), 0);
+    QCOMPARE(::symlink(sjisName, bytes + "/linked.TVD"), 0);  // a link to a stage is a stage
+
+    ChooserTags tags{"NC", ""};
+    ChooserDialog d(QFile::decodeName(bytes), tags, volumes_);
+    const Parts p = PartsOf(d);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QCOMPARE(d.FilePathBytes(), bytes);
+    QCOMPARE(Texts(p.file1), (QStringList{"A0_cp932あ.TVD", "bad\\xFF\\xFD.TVD", "bad\\xFF\\xFE.TVD", "linked.TVD",
+                                          "tab\\x09.TVD", "utf8名.TVD"}));
+    QCOMPARE(Texts(p.dir1), (QStringList{root_, "bytes", "dir\\xFFbad", "folderlink"}));
+
+    // Each name leads to exactly its own bytes.
+    for (const char* name : {"bad\xff\xfd.TVD", "bad\xff\xfe.TVD", "tab\t.TVD"}) {
+      const QString shown = tovarin::chooser::FileNameText(name);
+      p.file1->setCurrentItem(Find(p.file1, shown));
+      QCOMPARE(d.FileNameBytes(), QByteArray(name));
+      d.Ok();
+      QCOMPARE(tags.pathTag, (bytes + "/" + name).toStdString());
+      d.show();
+    }
+
+    // Into the folder whose name is no encoding, and a file chosen there.
+    DoubleClick(p.dir1, Find(p.dir1, "dir\\xFFbad"));
+    QCOMPARE(d.DirPathBytes(), bytes + "/dir\xff" "bad");
+    QCOMPARE(Texts(p.dir1), (QStringList{root_, "bytes", "dir\\xFFbad"}));
+    QCOMPARE(Texts(p.file1), QStringList{"inner.TVD"});
+    DoubleClick(p.file1, Find(p.file1, "inner.TVD"));
+    QCOMPARE(tags.openTag, std::string("C"));
+    QCOMPARE(tags.pathTag, (bytes + "/dir\xff" "bad/inner.TVD").toStdString());
+
+    // Chosen through the loader's own road, the Shift-JIS name loads that very stage.
+    tovarin::Headless io;
+    tovarin::Game game(io.playfield, io.sound, io.window);
+    game.Load();
+    tovarin::chooser::QtStageChooser chooser(nullptr, QFile::decodeName(bytes));
+    bool chose = false;
+    QTimer::singleShot(0, [&] {
+      auto* modal = qobject_cast<ChooserDialog*>(QApplication::activeModalWidget());
+      QVERIFY(modal);
+      auto* file1 = modal->findChild<QListWidget*>("File1");
+      DoubleClick(file1, Find(file1, "A0_cp932あ.TVD"));
+      chose = true;
+    });
+    tovarin::OpenStage(game, io.window, chooser, tags);
+    QVERIFY(chose);
+    QCOMPARE(tags.pathTag, (bytes + "/" + sjisName).toStdString());
+    QCOMPARE(QString::fromStdString(game.state().stageTitle), QString("名前がShift-JISのステージ"));
+    QCOMPARE(game.state().stageRunning, tovarin::kTrue);
+    RemoveTree(bytes);
+  }
+
+  void shownNames_data() {
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("ASCII") << QByteArray("STAGE1.TVD") << "STAGE1.TVD";
+    QTest::newRow("UTF-8") << QByteArray("\xe3\x81\x82.TVD") << "あ.TVD";
+    // Valid both ways: UTF-8 comes first, as for the files' own text.
+    QTest::newRow("UTF-8 that is also code page 932") << QByteArray("\xe3\x81\x82") << "あ";
+    QTest::newRow("code page 932") << QByteArray("\x83\x58\x83\x65\x81\x5b\x83\x57.TVD") << "ステージ.TVD";
+    QTest::newRow("code page 932 half-width kana") << QByteArray("\xbd\xc3\xb0\xbc\xde") << "ｽﾃｰｼﾞ";
+    QTest::newRow("no encoding") << QByteArray("dir\xff" "bad") << "dir\\xFFbad";
+    QTest::newRow("code page 932 cut short") << QByteArray("a\x82") << "a\\x82";
+    QTest::newRow("UTF-8 overlong, not code page 932") << QByteArray("\xc0\x80") << "\\xC0\\x80";
+    QTest::newRow("UTF-8 with a stray byte after it") << QByteArray("\xe5\x90\x8d\xff") << "名\\xFF";
+    QTest::newRow("line end") << QByteArray("a\nb") << "a\\x0Ab";
+  }
+  void shownNames() {
+    QFETCH(QByteArray, name);
+    QFETCH(QString, shown);
+    QCOMPARE(tovarin::chooser::FileNameText(name), shown);
   }
 
   void aMissingProgramFolderOpensOnTheNearestOne() {
