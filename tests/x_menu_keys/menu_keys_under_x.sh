@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# The game under a real X server (Xvfb), driven with real key presses (xdotool):
+# Alt puts the menu bar under the keyboard, the arrows walk the menus, Esc closes
+# them, and all the while the barrel stands still; afterwards the arrows turn it.
+#   menu_keys_under_x.sh <tovarin executable>
+# Exits 77 (skipped) when Xvfb, xdotool or xwd is not installed.
+set -euo pipefail
+game=$1
+here=$(cd "$(dirname "$0")" && pwd)
+compare="$here/xwd_area.py"
+
+for tool in Xvfb xdotool xwd python3; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIP: $tool is not installed (scripts/deps.sh installs it)"
+    exit 77
+  fi
+done
+
+work=$(mktemp -d)
+xvfb_pid=""
+game_pid=""
+finish() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap finish EXIT
+
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+
+# A display of our own: Xvfb picks a free number and writes it to fd 3.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n1 "$work/display")"
+unset WAYLAND_DISPLAY
+export QT_QPA_PLATFORM=xcb
+
+(cd "$(dirname "$game")" && exec "$game") >"$work/game.log" 2>&1 &
+game_pid=$!
+wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tovarin v1\.0$' | head -n1) ||
+  fail "the game window did not appear: $(cat "$work/game.log")"
+# No window manager: give the window the keyboard and put the pointer on the playfield.
+xdotool windowfocus --sync "$wid"
+eval "$(xdotool getwindowgeometry --shell "$wid")"  # X Y WIDTH HEIGHT
+xdotool mousemove $((X + 200)) $((Y + HEIGHT - 200))
+sleep 0.5
+
+# The playfield is the bottom 400 × 400 of the window; the menu bar lies above it.
+field_top=$((HEIGHT - 400))
+((field_top > 0)) || fail "no menu bar above the playfield (window ${WIDTH}x${HEIGHT})"
+grab_window() { xwd -silent -id "$wid" -out "$work/$1.xwd"; }
+same_field() { python3 "$compare" same "$work/$1.xwd" "$work/$2.xwd" 0 "$field_top" 400 400; }
+differ_field() { python3 "$compare" differ "$work/$1.xwd" "$work/$2.xwd" 0 "$field_top" 400 400; }
+differ_bar() { python3 "$compare" differ "$work/$1.xwd" "$work/$2.xwd" 0 0 "$WIDTH" "$field_top"; }
+# An open menu is a window of the program's own, besides the main window.
+open_menus() { { xdotool search --onlyvisible --classname '^tovarin$' 2>/dev/null || true; } | grep -vx "$wid" || true; }
+grab_menu() {
+  local menus
+  menus=$(open_menus)
+  [ "$(wc -w <<<"$menus")" -eq 1 ] || fail "expected one open menu, found: ${menus:-none}"
+  xwd -silent -id "$menus" -out "$work/$1.xwd"
+}
+hold() {  # a key held long enough for many game ticks
+  xdotool keydown "$1"
+  sleep 0.5
+  xdotool keyup "$1"
+  sleep 0.2
+}
+
+grab_window before
+[ -z "$(open_menus)" ] || fail "a menu is open at start"
+
+# Alt: the menu bar takes the keyboard and shows it; → and ← move along it.
+xdotool key alt
+sleep 0.3
+grab_window alt
+differ_bar before alt || fail "Alt did not give the menu bar the keyboard"
+hold Right
+hold Left
+# ↓ opens the File menu, ↓ and ↑ walk it, → moves on to the Help menu.
+xdotool key Down
+sleep 0.4
+grab_menu file_menu
+xdotool key Down
+sleep 0.3
+grab_menu file_menu_walked
+cmp -s "$work/file_menu.xwd" "$work/file_menu_walked.xwd" && fail "↓ in the open menu did not move the highlight"
+hold Up
+xdotool key Right
+sleep 0.3
+grab_menu help_menu
+cmp -s "$work/file_menu.xwd" "$work/help_menu.xwd" && fail "→ in the open menu did not move to the next menu"
+# Held arrows repeat and run round the two menus.
+hold Left
+hold Right
+# Esc closes the menu, a second Esc lets go of the menu bar.
+xdotool key Escape
+sleep 0.3
+[ -z "$(open_menus)" ] || fail "Esc left the menu open"
+xdotool key Escape
+sleep 0.4
+grab_window after_menus
+same_field before after_menus || fail "the barrel moved while the menus had the keyboard"
+
+# The keys play again.
+hold Left
+grab_window after_left
+differ_field before after_left || fail "← did not turn the barrel once the menus let go"
+
+echo "PASS: the menus took the arrows by keyboard, the barrel stood still, then turned"
