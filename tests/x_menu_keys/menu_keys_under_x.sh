@@ -68,9 +68,29 @@ open_menus() { { xdotool search --onlyvisible --classname '^tovarin$' 2>/dev/nul
 grab_menu() {
   local menus
   menus=$(open_menus)
-  [ "$(wc -w <<<"$menus")" -eq 1 ] || fail "expected one open menu, found: ${menus:-none}"
+  if [ "$(wc -w <<<"$menus")" -ne 1 ]; then
+    echo "expected one open menu, found: ${menus:-none}"
+    return 1
+  fi
   xwd -silent -id "$menus" -out "$work/$1.xwd"
 }
+# Runs a check until it holds, for up to five seconds: a loaded machine may be slow
+# to show what a key did.
+eventually() {
+  for _ in $(seq 50); do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  "$@"
+}
+menu_grab_differs() {  # grabs the open menu as $2 and compares it with $1
+  grab_menu "$2" && ! cmp -s "$work/$1.xwd" "$work/$2.xwd"
+}
+one_menu_open() { [ "$(open_menus | wc -w)" -eq 1 ]; }
+no_menu_open() { [ -z "$(open_menus)" ]; }
+bar_shows_keyboard() { grab_window alt && differ_bar before alt; }
+barrel_turned() { grab_window after_left && differ_field before after_left; }
+
 hold() {  # a key held long enough for many game ticks
   xdotool keydown "$1"
   sleep 0.5
@@ -83,39 +103,34 @@ grab_window before
 
 # Alt: the menu bar takes the keyboard and shows it; → and ← move along it.
 xdotool key alt
-sleep 0.3
-grab_window alt
-differ_bar before alt || fail "Alt did not give the menu bar the keyboard"
+eventually bar_shows_keyboard || fail "Alt did not give the menu bar the keyboard"
 hold Right
 hold Left
 # ↓ opens the File menu, ↓ and ↑ walk it, → moves on to the Help menu.
 xdotool key Down
-sleep 0.4
-grab_menu file_menu
+eventually one_menu_open || fail "↓ after Alt opened no menu"
+sleep 0.3
+grab_menu file_menu || fail "the menu could not be grabbed"
 xdotool key Down
-sleep 0.3
-grab_menu file_menu_walked
-cmp -s "$work/file_menu.xwd" "$work/file_menu_walked.xwd" && fail "↓ in the open menu did not move the highlight"
+eventually menu_grab_differs file_menu file_menu_walked || fail "↓ in the open menu did not move the highlight"
 hold Up
-xdotool key Right
 sleep 0.3
-grab_menu help_menu
-cmp -s "$work/file_menu.xwd" "$work/help_menu.xwd" && fail "→ in the open menu did not move to the next menu"
+grab_menu file_menu_before_right || fail "the menu could not be grabbed"
+xdotool key Right
+eventually menu_grab_differs file_menu_before_right help_menu || fail "→ in the open menu did not move to the next menu"
 # Held arrows repeat and run round the two menus.
 hold Left
 hold Right
 # Esc closes the menu, a second Esc lets go of the menu bar.
 xdotool key Escape
-sleep 0.3
-[ -z "$(open_menus)" ] || fail "Esc left the menu open"
+eventually no_menu_open || fail "Esc left the menu open"
 xdotool key Escape
-sleep 0.4
+sleep 0.5
 grab_window after_menus
 same_field before after_menus || fail "the barrel moved while the menus had the keyboard"
 
 # The keys play again.
 hold Left
-grab_window after_left
-differ_field before after_left || fail "← did not turn the barrel once the menus let go"
+eventually barrel_turned || fail "← did not turn the barrel once the menus let go"
 
 echo "PASS: the menus took the arrows by keyboard, the barrel stood still, then turned"
