@@ -19,6 +19,7 @@
 #include "ui/desktop_look.h"
 #include "ui/desktop_style.h"
 #include "ui/dialogs/about_box.h"
+#include "ui/dialogs/help_viewer.h"
 #include "ui/dialogs/message_box.h"
 #include "ui/dialogs/results_dialog.h"
 #include "ui/fonts/fonts.h"
@@ -188,6 +189,11 @@ class DesktopLookTest : public QObject {
     ExpectNoPictures(&standard);
     ui::AboutBox about;
     ExpectNoPictures(&about);
+    ui::ResultsDialog results;
+    ExpectNoPictures(&results);
+    ui::HelpViewer help(QStringLiteral(TOVARIN_GAME_DIR "/Tovarin.hlp"));
+    help.setObjectName(QStringLiteral("help"));
+    ExpectNoPictures(&help);
     QApplication::setStyle(new ui::DesktopStyle);
   }
 };
