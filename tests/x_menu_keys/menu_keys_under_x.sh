@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The game under a real X server (Xvfb), driven with real key presses (xdotool):
-# Alt puts the menu bar under the keyboard, the arrows walk the menus, Esc closes
+# Alt (or F10) puts the menus under the keyboard, the arrows walk them, Esc closes
 # them, and all the while the barrel stands still; afterwards the arrows turn it.
 #   menu_keys_under_x.sh <tovarin executable>
 # Exits 77 (skipped) when Xvfb, xdotool or xwd is not installed.
@@ -128,6 +128,18 @@ xdotool key Escape
 sleep 0.5
 grab_window after_menus
 same_field before after_menus || fail "the barrel moved while the menus had the keyboard"
+
+# F10 opens the first menu the same way.
+xdotool key F10
+eventually one_menu_open || fail "F10 opened no menu"
+hold Right
+hold Down
+xdotool key Escape
+xdotool key Escape
+eventually no_menu_open || fail "Esc left the menu open after F10"
+sleep 0.5
+grab_window after_f10
+same_field before after_f10 || fail "the barrel moved while the menus had the keyboard after F10"
 
 # The keys play again.
 hold Left
