@@ -1,6 +1,7 @@
 // Start-up: the application, the fonts of the design, the main window and its timer.
 #include <QApplication>
 
+#include "ui/desktop_look.h"
 #include "ui/fonts/fonts.h"
 #include "ui/game_timer.h"
 #include "ui/main_window.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationVersion(QStringLiteral("1.0"));
   QApplication::setWindowIcon(tovarin::ui::NightSkyIcon());
   tovarin::ui::InstallFontSubstitutes();
+  tovarin::ui::SetUpDesktopLook();
 
   tovarin::ui::MainWindow form1;
   form1.Load();

@@ -6,7 +6,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   qt6-base-dev qt6-multimedia-dev libgl1-mesa-dev
-  fonts-ipafont-gothic fonts-ipafont-mincho
+  fonts-ipafont-gothic fonts-ipafont-mincho qt6-translations-l10n
+  xvfb xauth xdotool x11-apps
 )
 missing=()
 for p in "${packages[@]}"; do

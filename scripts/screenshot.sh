@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Under a virtual X server: plays a sample stage in the real game window and saves
-# docs/screenshot-game.png; then opens the real dialogs from the window's menus and
-# saves docs/screenshot-about.png, docs/screenshot-chooser.png (File > Open in the
+# docs/screenshot-game.png; then opens the real menus and dialogs from the window and
+# saves docs/screenshot-menu.png (the File menu), docs/screenshot-quit.png (the quit
+# question), docs/screenshot-about.png, docs/screenshot-chooser.png (File > Open in the
 # game folder) and docs/screenshot-results.png (after RENSHU.TVD is played to a clear).
 #   scripts/screenshot.sh [stage.TVD] [ticks]
 set -euo pipefail

@@ -11,6 +11,7 @@
 #include "ui/dialogs/dialogs.h"
 #include "ui/game_timer.h"
 #include "ui/key_codes.h"
+#include "ui/menu_keys.h"
 #include "ui/playfield_widget.h"
 #include "ui/sprite_images.h"
 
@@ -26,6 +27,20 @@ QString LiteralWindowTitle(const QString& caption) {
   QString title = caption;
   title.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
   return title;
+}
+
+// The application's colours with every role set, so the window's white does not
+// reach a widget that carries it.
+QPalette DesktopPalette() {
+  const QPalette app = QApplication::palette();
+  QPalette own;
+  for (int g = 0; g < QPalette::NColorGroups; ++g)
+    for (int r = 0; r < QPalette::NColorRoles; ++r) {
+      const auto group = QPalette::ColorGroup(g);
+      const auto role = QPalette::ColorRole(r);
+      own.setBrush(group, role, app.brush(group, role));
+    }
+  return own;
 }
 
 bool IsGameKey(int qtKey) { return qtKey == Qt::Key_Left || qtKey == Qt::Key_Right || qtKey == Qt::Key_Space; }
@@ -90,6 +105,8 @@ MainWindow::~MainWindow() {
 
 void MainWindow::buildMenus() {
   QMenuBar* bar = menuBar();
+  // Only the playfield is white: the menu bar keeps the desktop's menu colours.
+  bar->setPalette(DesktopPalette());
   QMenu* file = bar->addMenu(QStringLiteral("ファイル(&F)"));
   file->setObjectName(QStringLiteral("mnuL1_0"));
   QAction* open = file->addAction(QStringLiteral("ファイルを開く(&O)"), this, &MainWindow::onOpen);
@@ -159,6 +176,13 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
       static_cast<QWidget*>(watched)->window() != this)
     return QMainWindow::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
+  // While the menus have the keyboard every key is theirs; a game key released
+  // meanwhile stays held for the game, as if released in another window.
+  if (MenusHaveKeyboard(menuBar())) return QMainWindow::eventFilter(watched, event);
+  if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::NoModifier) {
+    if (type == QEvent::KeyPress && !key->isAutoRepeat()) OpenFirstMenu(menuBar());
+    return true;
+  }
   if (IsGameKey(key->key())) {
     // A held key repeats as release + press pairs; only a real release lets go.
     if (type == QEvent::KeyRelease && key->isAutoRepeat()) return true;
@@ -179,12 +203,13 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 
 // Other keys reach the game once, when they arrive at the window itself.
 void MainWindow::keyPressEvent(QKeyEvent* event) {
+  if (MenusHaveKeyboard(menuBar())) return QMainWindow::keyPressEvent(event);  // the menu bar passed it on
   if (const int code = VirtualKeyOf(event->key())) game_.KeyDown(code, ShiftStateOf(event->modifiers()));
   QMainWindow::keyPressEvent(event);
 }
 
 void MainWindow::keyReleaseEvent(QKeyEvent* event) {
-  if (event->isAutoRepeat()) return QMainWindow::keyReleaseEvent(event);
+  if (event->isAutoRepeat() || MenusHaveKeyboard(menuBar())) return QMainWindow::keyReleaseEvent(event);
   if (const int code = VirtualKeyOf(event->key())) game_.KeyUp(code, ShiftStateOf(event->modifiers()));
   QMainWindow::keyReleaseEvent(event);
 }

@@ -4,18 +4,23 @@
 //     is opened through File > Open with the chooser answered by the given path;
 //     message boxes are answered at once. Keys are pressed as a player would.
 //   tovarin_screenshot --dialogs <docs-folder> <game-folder> [stage file name]
-//     Opens the real dialogs as a player does and saves each while it is open:
-//     screenshot-about.png (Help > About), screenshot-chooser.png (File > Open in the
+//     Opens the real menus and dialogs as a player does and saves each while it is
+//     open: screenshot-menu.png (the File menu over the window), screenshot-quit.png
+//     (the quit question, answered No), screenshot-about.png (Help > About), screenshot-chooser.png (File > Open in the
 //     game folder, the stage selected) and screenshot-results.png (the results after
 //     that stage is played to a clear).
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
 #include <QPushButton>
 #include <QTextStream>
 #include <cstdio>
 
+#include "ui/desktop_look.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/fonts/fonts.h"
 #include "ui/main_window.h"
@@ -108,6 +113,33 @@ int SaveDialogs(const QString& docs, const QString& gameDir, const QString& stag
   bool ok = true;
   ModalScript script(nullptr, 5000);
 
+  // The File menu open over the window, as the screen shows it.
+  {
+    QMenuBar* bar = form.menuBar();
+    bar->setActiveAction(bar->actions().value(0));
+    QApplication::processEvents();
+    QWidget* menu = QApplication::activePopupWidget();
+    if (menu == nullptr) {
+      std::fprintf(stderr, "the File menu did not open\n");
+      return 1;
+    }
+    QApplication::processEvents();
+    const QRect area = form.frameGeometry().united(menu->geometry());
+    const QString path = QDir(docs).filePath("screenshot-menu.png");
+    const bool saved = form.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).save(path, "PNG");
+    if (saved) QTextStream(stdout) << "Wrote " << path << "\n";
+    ok &= saved;
+    menu->close();
+    QApplication::processEvents();
+  }
+
+  // The quit question: its buttons carry their words only; No keeps the game going.
+  script.Expect("quit question", [&](QWidget* m) {
+    ok &= Save(m, QDir(docs).filePath("screenshot-quit.png"));
+    PressEnter(m);
+  });
+  form.close();
+
   script.Expect("About box", [&](QWidget* m) {
     ok &= Save(m, QDir(docs).filePath("screenshot-about.png"));
     PressEnter(m);
@@ -173,6 +205,7 @@ int main(int argc, char** argv) {
   const QStringList args = QApplication::arguments();
   QApplication::setWindowIcon(tovarin::ui::NightSkyIcon());
   tovarin::ui::InstallFontSubstitutes();
+  tovarin::ui::SetUpDesktopLook();
 
   if (args.size() >= 4 && args[1] == QLatin1String("--dialogs"))
     return SaveDialogs(args[2], QDir(args[3]).absolutePath(), args.size() > 4 ? args[4] : QStringLiteral("RENSHU.TVD"));

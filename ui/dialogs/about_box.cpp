@@ -41,8 +41,9 @@ AboutBox::AboutBox(QWidget* parent)
   image->setGeometry(16, 48, 65, 65);
   image->setFrameStyle(QFrame::Box | QFrame::Plain);
   image->setLineWidth(1);
-  image->setScaledContents(true);
-  image->setPixmap(NightSkyPicture());
+  // Enlarged by whole source pixels (nearest neighbour): pixel art stays crisp.
+  image->setPixmap(NightSkyPicture().scaled(image->contentsRect().size(), Qt::IgnoreAspectRatio,
+                                            Qt::FastTransformation));
 
   const QString title = QString::fromUtf8(kAppTitle);
   QLabel* label2 = MakeLabel(this, "Label2", {96, 48, 217, 57}, title, MinchoFont(36, true, true), Qt::AlignLeft,

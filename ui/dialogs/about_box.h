@@ -4,7 +4,7 @@
 
 namespace tovarin::ui {
 
-inline constexpr const char* kCreditLine = "© 2026 Tovarin の作者";
+inline constexpr const char* kCreditLine = "© 2026 Tovarin 開発室";
 
 class AboutBox : public OkOnlyDialog {
   Q_OBJECT

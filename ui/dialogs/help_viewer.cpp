@@ -34,6 +34,9 @@ HelpViewer::HelpViewer(const QString& helpFilePath, QWidget* parent)
   browser_ = new QTextBrowser(this);
   browser_->setObjectName("helpBrowser");
   browser_->setFont(GothicFont(12));
+  // Examples wrap at the window's edge like the prose around them, so the page never
+  // needs a horizontal scroll bar; a wrapped line still reads as one line of a file.
+  browser_->document()->setDefaultStyleSheet(QStringLiteral("pre { white-space: pre-wrap; }"));
   // Every link goes through FollowLink, which keeps to the help file.
   browser_->setOpenLinks(false);
   browser_->setOpenExternalLinks(false);

@@ -1,9 +1,7 @@
 #include "ui/dialogs/message_box.h"
 
 #include <QAbstractButton>
-#include <QCoreApplication>
 #include <QPushButton>
-#include <QTranslator>
 
 #include "core/game.h"
 #include "core/window.h"
@@ -12,26 +10,6 @@
 namespace tovarin::ui {
 
 namespace {
-
-// The details toggle of QMessageBox has no setter for its text; give it Japanese words.
-class DetailsTranslator : public QTranslator {
- public:
-  QString translate(const char* context, const char* sourceText, const char*, int) const override {
-    if (qstrcmp(context, "QMessageBox") != 0) return {};
-    if (qstrcmp(sourceText, "Show Details...") == 0) return QStringLiteral("詳細を表示...");
-    if (qstrcmp(sourceText, "Hide Details...") == 0) return QStringLiteral("詳細を隠す...");
-    return {};
-  }
-  bool isEmpty() const override { return false; }
-};
-
-void InstallDetailsTranslator() {
-  static DetailsTranslator* translator = nullptr;
-  if (translator == nullptr) {
-    translator = new DetailsTranslator;
-    QCoreApplication::installTranslator(translator);
-  }
-}
 
 struct ButtonKind {
   QMessageBox::StandardButton button;
@@ -73,7 +51,6 @@ constexpr const char* kAnswerProperty = "tovarinAnswer";
 }  // namespace
 
 std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const QString& text, int style, const QString& details) {
-  InstallDetailsTranslator();
   auto box = std::make_unique<QMessageBox>(parent);
   box->setWindowTitle(QString::fromUtf8(kAppTitle));
   box->setTextFormat(Qt::PlainText);

@@ -126,18 +126,24 @@ class DialogsTest : public QObject {
     QCOMPARE(image->geometry(), QRect(16, 48, 65, 65));
     QCOMPARE(image->frameShape(), QFrame::Box);
     QCOMPARE(image->lineWidth(), 1);
-    QVERIFY(image->hasScaledContents());
-    // The night-sky picture: a 32 × 32 blue square with yellow moon and stars.
-    const QImage sky = image->pixmap().toImage();
-    QCOMPARE(sky.size(), QSize(32, 32));
+    // The night-sky picture, a 32 × 32 blue square with yellow moon and stars, fills the
+    // box inside the border, enlarged by nearest neighbour: every pixel on screen is one
+    // of the picture's own, none a blend of two.
+    const QImage source = NightSkyPicture().toImage();
+    QCOMPARE(source.size(), QSize(32, 32));
+    const QRect inside = image->contentsRect();
+    QCOMPARE(inside, QRect(1, 1, 63, 63));
+    const QImage shown = image->grab().toImage();
     int blue = 0, yellow = 0;
-    for (int y = 0; y < 32; ++y)
-      for (int x = 0; x < 32; ++x) {
-        blue += sky.pixelColor(x, y) == QColor(0, 0, 255);
-        yellow += sky.pixelColor(x, y) == QColor(255, 255, 0);
+    for (int y = 0; y < inside.height(); ++y)
+      for (int x = 0; x < inside.width(); ++x) {
+        const QColor c = shown.pixelColor(inside.x() + x, inside.y() + y);
+        QVERIFY2(c == QColor(0, 0, 255) || c == QColor(255, 255, 0), qPrintable(c.name()));
+        blue += c == QColor(0, 0, 255);
+        yellow += c == QColor(255, 255, 0);
       }
-    QVERIFY(blue > 32 * 32 / 2);
-    QVERIFY(yellow > 20);
+    QVERIFY(blue > 63 * 63 / 2);
+    QVERIFY(yellow > 80);
 
     CheckLine(d, {8, 120}, {320, 120}, 2, QColor(255, 255, 0), {8, 120, 313, 2});
     CheckOkButton(d, {112, 192, 97, 25});

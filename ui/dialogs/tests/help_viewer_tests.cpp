@@ -131,6 +131,31 @@ class HelpViewerTest : public QObject {
     QCOMPARE(message, QString("ヘルプファイルが見つかりません。"));
   }
 
+  // A long line in an example wraps at the window's edge: at its opening size the
+  // viewer shows no horizontal scroll bar, on our file or on one with wide examples.
+  void opensWithoutAHorizontalScrollBar() {
+    QTemporaryDir dir;
+    const QString wide = dir.filePath("Tovarin.hlp");
+    QFile file(wide);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<html><head><meta charset=\"utf-8\"></head><body><p>例</p><pre>" + QByteArray(400, 'x') +
+               "</pre><pre>" + QString(120, QChar(0x5F3E)).toUtf8() + "</pre><pre>" +
+               QByteArray("MYSTAGE.TVD:10:3: ") .repeated(20) + "</pre></body></html>");
+    file.close();
+    for (const QString& path : {QStringLiteral(TOVARIN_HELP_FILE_PATH), wide}) {
+      HelpViewer* viewer = OpenHelpViewer(nullptr, path);
+      QVERIFY(viewer);
+      QVERIFY(QTest::qWaitForWindowExposed(viewer));
+      QApplication::processEvents();
+      QTextBrowser* browser = viewer->Browser();
+      QVERIFY2(browser->horizontalScrollBar()->maximum() == 0, qPrintable(path));
+      QVERIFY2(!browser->horizontalScrollBar()->isVisible(), qPrintable(path));
+      QVERIFY(browser->document()->idealWidth() <= browser->viewport()->width());
+      viewer->close();
+      QApplication::processEvents();
+    }
+  }
+
   // The help file we ship: its contents links all lead somewhere, and it covers the messages.
   void theShippedHelpFile() {
     QFile file(QStringLiteral(TOVARIN_HELP_FILE_PATH));

@@ -1,10 +1,13 @@
 // Message boxes built from style values: buttons, icon, default, answers, details.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
+#include <QTranslator>
 #include <QtTest>
 #include <functional>
 
@@ -48,6 +51,13 @@ class MessageBoxTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // The program loads Qt's own Japanese texts at start-up; the details toggle is one of them.
+  void initTestCase() {
+    auto* qtTexts = new QTranslator(this);
+    QVERIFY(qtTexts->load(QLocale(QLocale::Japanese), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+    QCoreApplication::installTranslator(qtTexts);
+  }
+
   void styleMapping_data() {
     QTest::addColumn<int>("style");
     QTest::addColumn<Answers>("buttons");
