@@ -1,6 +1,6 @@
 cmake_minimum_required(VERSION 3.25)
 # Installs the build into a scratch prefix and checks the layout a player's system gets:
-# the game folder with the program and its files, the bin link, the desktop entry.
+# the game folder with the program and its files, the bin link, the desktop entry, the icons.
 #   cmake -DBUILD_DIR=... -DPREFIX=... -DLIBDIR=... -P check_install.cmake
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${PREFIX}"
@@ -9,11 +9,36 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "install failed: ${rc}")
 endif()
 foreach(f ${LIBDIR}/tovarin/tovarin ${LIBDIR}/tovarin/shot.wav ${LIBDIR}/tovarin/hit.wav
-          share/applications/tovarin.desktop share/icons/hicolor/32x32/apps/tovarin.xpm)
+          share/applications/tovarin.desktop)
   if(NOT EXISTS "${PREFIX}/${f}")
     message(FATAL_ERROR "missing after install: ${f}")
   endif()
 endforeach()
+# The icon as PNG in the theme's usual sizes, each file as large as its folder says
+# (width and height are the PNG header's bytes 16 to 23); nothing but PNG or SVG in the
+# theme, the only formats themes are sure to show.
+foreach(size 16 22 24 32 48 64 128 256)
+  set(icon "${PREFIX}/share/icons/hicolor/${size}x${size}/apps/tovarin.png")
+  if(NOT EXISTS "${icon}")
+    message(FATAL_ERROR "missing after install: share/icons/hicolor/${size}x${size}/apps/tovarin.png")
+  endif()
+  file(READ "${icon}" header LIMIT 24 HEX)
+  math(EXPR expected "${size}" OUTPUT_FORMAT HEXADECIMAL)
+  string(SUBSTRING "${expected}" 2 -1 expected)
+  string(LENGTH "${expected}" digits)
+  math(EXPR pad "8 - ${digits}")
+  string(REPEAT "0" ${pad} zeros)
+  set(side "${zeros}${expected}")
+  string(TOLOWER "89504e470d0a1a0a0000000d49484452${side}${side}" want)
+  if(NOT header STREQUAL want)
+    message(FATAL_ERROR "share/icons/hicolor/${size}x${size}/apps/tovarin.png is not a ${size}x${size} PNG")
+  endif()
+endforeach()
+file(GLOB_RECURSE themed RELATIVE "${PREFIX}/share/icons" "${PREFIX}/share/icons/*")
+list(FILTER themed EXCLUDE REGEX "\\.(png|svg)$")
+if(themed)
+  message(FATAL_ERROR "neither PNG nor SVG in the icon theme: ${themed}")
+endif()
 if(NOT IS_SYMLINK "${PREFIX}/bin/tovarin")
   message(FATAL_ERROR "bin/tovarin is not a link")
 endif()

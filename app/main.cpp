@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tovarin"));
   QApplication::setApplicationVersion(QStringLiteral("1.0"));
+  QGuiApplication::setDesktopFileName(QStringLiteral("tovarin"));  // ties the window to tovarin.desktop
   QApplication::setWindowIcon(tovarin::ui::NightSkyIcon());
   tovarin::ui::InstallFontSubstitutes();
   tovarin::ui::SetUpDesktopLook();

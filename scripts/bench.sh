@@ -9,9 +9,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="${TOVARIN_BUILD_DIR:-$root/build}"
 reps="${1:-10}"
 
-if [[ ! -f "$build/CMakeCache.txt" ]]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-fi
+fresh=()
+[[ -f "$build/CMakeCache.txt" ]] || fresh=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+cmake -S "$root" -B "$build" "${fresh[@]}" -DTOVARIN_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build "$build" --target tovarin_core_bench tovarin_surface_bench --parallel 2
 out="$build/bench-results"
 mkdir -p "$out"

@@ -5,8 +5,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${TOVARIN_BUILD_DIR:-$root/build}"
-if [[ ! -f "$build/CMakeCache.txt" ]]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-fi
+fresh=()
+[[ -f "$build/CMakeCache.txt" ]] || fresh=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+cmake -S "$root" -B "$build" "${fresh[@]}" -DTOVARIN_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build "$build" --target tovarin_memcheck --parallel 2
 QT_QPA_PLATFORM=offscreen "$build/bench/tovarin_memcheck" "${1:-1000000}"

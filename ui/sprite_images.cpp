@@ -3,8 +3,6 @@
 #include <QFile>
 #include <QString>
 
-#include "ui/sprites/sprite_resources.h"
-
 namespace tovarin::ui {
 
 namespace {
@@ -19,7 +17,6 @@ QImage LoadSpriteImage(int sprite, const char* kind) {
 }  // namespace
 
 SpriteSet LoadSpriteSet() {
-  InitSpriteResources();
   SpriteSet set;
   for (int i = 0; i < kSpriteCount; ++i) {
     set.draw[i] = LoadSpriteImage(i, "draw");
@@ -62,7 +59,6 @@ SpriteRuns MakeSpriteRuns(const QImage& image) {
 }
 
 QIcon NightSkyIcon() {
-  InitSpriteResources();
   const QString path = QStringLiteral(":/sprites/nightsky.xpm");
   if (!QFile::exists(path)) return {};
   return QIcon(path);

@@ -6,12 +6,10 @@
 
 #include "core/game.h"
 #include "ui/fonts/fonts.h"
-#include "ui/sprites/sprite_resources.h"
 
 namespace tovarin::ui {
 
 QPixmap NightSkyPicture() {
-  InitSpriteResources();
   QPixmap picture(QStringLiteral(":/sprites/nightsky.xpm"));
   if (picture.isNull()) {
     picture = QPixmap(32, 32);

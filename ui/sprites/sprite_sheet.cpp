@@ -2,8 +2,6 @@
 // so they can be looked at without running the game:
 //   tovarin_sprite_sheet OUTPUT.png
 // Top row: the six draw images and the night sky; bottom row: the six erase images.
-#include "ui/sprites/sprite_resources.h"
-
 #include <QColor>
 #include <QFont>
 #include <QGuiApplication>
@@ -36,8 +34,6 @@ int main(int argc, char** argv) {
     err << "usage: tovarin_sprite_sheet OUTPUT.png\n";
     return 2;
   }
-  tovarin::ui::InitSpriteResources();
-
   QList<Cell> cells;
   for (int n = 0; n < 6; ++n) {
     cells.append({QStringLiteral(":/sprites/sprite%1_draw.xpm").arg(n),

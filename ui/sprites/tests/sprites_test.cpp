@@ -1,8 +1,7 @@
 // Checks the sprite images and the night-sky picture as the game loads them:
 // through the compiled-in resources, decoded by QImage.
-#include "ui/sprites/sprite_resources.h"
-
 #include <QColor>
+#include <QFile>
 #include <QImage>
 #include <QList>
 #include <QMap>
@@ -161,9 +160,9 @@ class SpritesTest : public QObject {
 
  private slots:
   void initTestCase() {
-    // Registering twice must be harmless: every window that shows a sprite may ask.
-    tovarin::ui::InitSpriteResources();
-    tovarin::ui::InitSpriteResources();
+    // The images are there from the start, without a call to register them.
+    QVERIFY(QFile::exists(kNightSky));
+    QVERIFY(QFile::exists(DrawFile(0)));
   }
 
   void everyImageIs32x32InThePalette_data() {
