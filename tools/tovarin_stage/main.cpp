@@ -43,7 +43,7 @@ constexpr const char* kHelp =
     "    - thresholds 2 to 5 that do not fall (a message that is never shown);\n"
     "    - no objects; hit points below 1;\n"
     "    - a step kind outside 1 to 3 (the object stands still); a duration of 0 or below\n"
-    "      (the object stops on that step for good);\n"
+    "      (the step never ends: a Shift keeps moving, a Place stays put, an Orbit keeps turning);\n"
     "    - an object that starts or moves wholly outside the playfield;\n"
     "    - an object that never comes within reach of the turret's bullets.\n"
     "  Reach: the stage runs unseen through the game core for one pass of each object's\n"
