@@ -2,6 +2,7 @@
 // Why a stage file did not load: the message box text and where and why reading stopped.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tovarin {
@@ -18,6 +19,15 @@ struct FieldSeen {
 };
 
 struct LoadFailure {
+  LoadFailure() = default;
+  LoadFailure(std::string message, int line, int column, std::string field, std::string expected, std::string found)
+      : message(std::move(message)),
+        line(line),
+        column(column),
+        field(std::move(field)),
+        expected(std::move(expected)),
+        found(std::move(found)) {}
+
   // The message box text, chosen by how far reading got.
   std::string message;
   // Where the offending field starts (1-based, columns in characters); 0 when the file

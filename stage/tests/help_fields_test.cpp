@@ -136,10 +136,12 @@ TEST(HelpFieldTable, WhatItSaysLoadsLoads) {
       // A quoted number in a loosely typed field is taken as the number.
       if (!failure && e.needsQuotedNumbers) {
         const double n = std::stod(e.text.substr(1));
-        if (row.field == "ammunition") EXPECT_TRUE(s.ammoLeft.isNumber() && s.ammoLeft.number() == n);
-        if (row.field == "bullet slots") EXPECT_TRUE(s.bulletSlots.isNumber() && s.bulletSlots.number() == n);
-        if (row.field == "sprite type") EXPECT_EQ(s.objects[1].sprite, n - 1);
-        if (row.field == "kind") EXPECT_EQ(s.objects[1].steps[1].kind, n);
+        double got = n;
+        if (row.field == "ammunition") got = s.ammoLeft.isNumber() ? s.ammoLeft.number() : -1;
+        if (row.field == "bullet slots") got = s.bulletSlots.isNumber() ? s.bulletSlots.number() : -1;
+        if (row.field == "sprite type") got = s.objects[1].sprite + 1;
+        if (row.field == "kind") got = s.objects[1].steps[1].kind;
+        EXPECT_EQ(got, n) << row.field << " " << e.text;
       }
     }
   }
