@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "stage/load_failure.h"
 
@@ -17,7 +18,7 @@ constexpr std::array kFieldNames = {
     Pair{"title", "タイトル"},           Pair{"ammunition", "弾数"},
     Pair{"bullet slots", "同時弾数"},    Pair{"fire interval", "連射間隔"},
     Pair{"bullet speed", "弾の速さ"},    Pair{"object count", "オブジェクト数"},
-    Pair{"sprite type", "種類"},         Pair{"hit points", "耐久力"},
+    Pair{"sprite type", "スプライト"},   Pair{"hit points", "耐久力"},
     Pair{"x", "x"},                      Pair{"y", "y"},
     Pair{"kind", "動きの種類"},          Pair{"paramX", "X"},
     Pair{"paramY", "Y"},                 Pair{"paramAngle", "角度"},
@@ -45,7 +46,8 @@ constexpr std::array kPhrases = {
     Pair{"text", "文字"},
     Pair{"a number or text", "数か文字"},
     Pair{"a number, not text", "文字ではなく数"},
-    Pair{"a sprite type from 1 to 6", "1〜6 の種類"},
+    Pair{"a number", "数"},
+    Pair{"a sprite type from 1 to 6", "1〜6 のスプライト番号"},
     Pair{"an object count from 0 to 10", "0〜10 のオブジェクト数"},
     Pair{"at most 10 objects", "10 個までのオブジェクト"},
     Pair{"at most 100 bullet slots", "100 までの同時弾数"},
@@ -61,6 +63,7 @@ bool Consume(std::string_view& s, std::string_view prefix) {
 }
 
 std::string FieldName(std::string_view english) {
+  if (english == "…") return "…";
   for (const auto& [en, ja] : kFieldNames)
     if (english == en) return std::string(ja);
   return std::string(english);
@@ -79,7 +82,9 @@ std::string FieldJa(std::string_view field) {
       out += "動き " + std::string(head.substr(stepAt + 9)) + " の";
       head = head.substr(0, stepAt);
     }
-    return out + FieldName(head);
+    // A Latin name stands apart from the Japanese before it: "の x", "の耐久力".
+    const std::string name = FieldName(head);
+    return out + (static_cast<unsigned char>(name[0]) < 0x80 ? " " : "") + name;
   }
   for (std::string_view numbered : {"message ", "threshold "}) {
     std::string_view rest = field;
@@ -110,14 +115,78 @@ std::string PhraseJa(std::string_view text) {
   return std::string(text);
 }
 
+std::string Where(const FieldSeen& f) {
+  return std::to_string(f.line) + " 行目 " + std::to_string(f.column) + " 文字目";
+}
+
+std::string ValueJa(const std::string& value) { return value == "(empty)" ? "（空）" : value; }
+
+// "スプライト 3、耐久力 60／動き 1: 動きの種類 2、X 0／…／動き 7: 動きの種類 -2"
+std::string ValuesJa(const std::vector<FieldSeen>& fields) {
+  std::string out;
+  int step = 0;
+  for (const FieldSeen& f : fields) {
+    if (!out.empty()) out += f.step != step ? "／" : "、";
+    if (f.step != step) {
+      if (f.step > step + 1) out += "…／";
+      out += "動き " + std::to_string(f.step) + ": ";
+      step = f.step;
+    }
+    out += FieldJa(f.name) + " " + ValueJa(f.value);
+  }
+  return out;
+}
+
+// "the head", "object 2", "the rating table"
+std::string RecordJa(std::string_view record) {
+  if (record == "the head") return "先頭の項目";
+  if (record == "the rating table") return "評価表";
+  std::string_view rest = record;
+  if (Consume(rest, "object ")) return "オブジェクト " + std::string(rest);
+  return std::string(record);
+}
+
 }  // namespace
 
-std::string LoadFailure::DetailsJapanese() const {
-  if (line <= 0) {
-    return "ステージファイルを開けませんでした。\n必要なもの: " + PhraseJa(expected) + "\n実際: " + PhraseJa(found);
+std::vector<std::string> LoadFailure::HintsJapanese() const {
+  std::vector<std::string> hints;
+  const std::string count = Where(objectCount) + "のオブジェクト数は " + objectCount.value;
+  const std::string due = "オブジェクト " + std::to_string(objectDue);
+  const std::string records = std::to_string(objectDue - 1);
+  switch (countCause) {
+    case CountCause::None:
+      break;
+    case CountCause::MoreThanTen:
+      hints.push_back(count + " です。オブジェクトは 10 個までなので、" + due + " の入る場所がありません。");
+      break;
+    case CountCause::FileEnds:
+      hints.push_back(due + " があるはずの場所（" + Where(objectAt) + "）でファイルが終わっています。" + count +
+                      " ですが、オブジェクトの記述は " + records + " 個しかありません。");
+      break;
+    case CountCause::RatingTableFollows:
+      hints.push_back(due + " があるはずの場所（" + Where(objectAt) + "）から後ろは評価表として読めます。" + count +
+                      " ですが、その前にあるオブジェクトの記述は " + records + " 個です。");
+      break;
   }
-  return "場所: " + std::to_string(line) + " 行目、" + std::to_string(column) + " 文字目\n項目: " + FieldJa(field) +
-         "\n必要なもの: " + PhraseJa(expected) + "\n実際: " + PhraseJa(found);
+  if (!readSoFar.empty()) {
+    const std::string r = RecordJa(record);
+    const bool number = !r.empty() && r.back() >= '0' && r.back() <= '9';
+    hints.push_back(r + (number ? " " : "") + "でここまでに読んだ値: " + ValuesJa(readSoFar));
+  }
+  if (!headRead.empty()) hints.push_back("先頭の項目は次のように読まれました: " + ValuesJa(headRead));
+  return hints;
+}
+
+std::string LoadFailure::DetailsJapanese() const {
+  std::string out;
+  if (line <= 0) {
+    out = "ステージファイルを開けませんでした。\n必要なもの: " + PhraseJa(expected) + "\n実際: " + PhraseJa(found);
+  } else {
+    out = "場所: " + std::to_string(line) + " 行目、" + std::to_string(column) + " 文字目\n項目: " + FieldJa(field) +
+          "\n必要なもの: " + PhraseJa(expected) + "\n実際: " + PhraseJa(found);
+  }
+  for (const std::string& hint : HintsJapanese()) out += "\nヒント: " + hint;
+  return out;
 }
 
 }  // namespace tovarin

@@ -98,7 +98,8 @@ const char* kExpectLoose = "a number or text";
 const char* kExpectU8 = "a whole number from 0 to 255";
 const char* kExpectI16 = "a whole number from -32768 to 32767";
 const char* kExpectI32 = "a whole number from -2147483648 to 2147483647";
-const char* kExpectSingle = "a number from -3.4028235E+38 to 3.4028235E+38";
+// Single precision reaches beyond anything a stage needs; its bounds in digits say nothing.
+const char* kExpectSingle = "a number";
 
 }  // namespace
 

@@ -114,6 +114,8 @@ class StageFieldReader {
   std::string Describe(const FieldMark& mark) const { return describe(mark); }
   // Where the next field will start (blanks in front of it skipped).
   FieldPosition NextPosition();
+  // Reads again from a field read earlier.
+  void Rewind(const FieldMark& mark) { pos_ = mark.start; }
 
   Encoding encoding() const { return encoding_; }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/number_text.h"
 #include "stage/stage_field_reader.h"
@@ -89,7 +90,9 @@ class StageLoad {
 
   [[noreturn]] void Fail(FieldPosition at, const std::string& field, const std::string& expected,
                          const std::string& found) const {
-    throw Stop{LoadFailure{Message(), at.line, at.column, field, expected, found}};
+    LoadFailure failure{Message(), at.line, at.column, field, expected, found};
+    Explain(failure);
+    throw Stop{std::move(failure)};
   }
 
   [[noreturn]] void Fail(FieldPosition at, FieldId field, const std::string& expected,
@@ -110,6 +113,7 @@ class StageLoad {
 
   void Record(FieldId field) {
     if (positions_) (*positions_)[FieldName(field)] = reader_.lastPosition();
+    seen_.push_back({field, reader_.lastMark()});
   }
 
   void Text(std::string& out, FieldId field) {
@@ -155,9 +159,13 @@ class StageLoad {
     I16(s_.fireInterval, {FieldKind::FireInterval});
     I16(s_.bulletSpeed, {FieldKind::BulletSpeed});
     U8(s_.objectCount, {FieldKind::ObjectCount}, "an object count from 0 to 10");
+    countMark_ = reader_.lastMark();
+    head_ = std::move(seen_);
+    seen_.clear();
   }
 
   void ReadObject(int i) {
+    seen_.clear();
     LooseValue spriteType;
     Loose(spriteType, {FieldKind::SpriteType, i});
     const StageFieldReader::FieldMark spriteMark = reader_.lastMark();
@@ -202,6 +210,8 @@ class StageLoad {
   }
 
   void ReadRatings() {
+    seen_.clear();
+    inRatings_ = true;
     Text(s_.rankMessages[1], {FieldKind::Message, 1});
     for (int n = 2; n <= kRankEntries; ++n) {
       Single(s_.rankThresholds[n], {FieldKind::Threshold, n});
@@ -209,11 +219,88 @@ class StageLoad {
     }
   }
 
+  // Adds to a failure what points past the field itself at the likely cause.
+  void Explain(LoadFailure& f) const {
+    if (readPhase_ == 2 && !inRatings_) {
+      const int count = s_.objectCount;
+      const bool atRecordStart = seen_.empty() && f.found == "end of file";
+      if (objectNumber_ > kMaxObjects) {
+        f.countCause = LoadFailure::CountCause::MoreThanTen;
+      } else if (atRecordStart) {
+        f.countCause = LoadFailure::CountCause::FileEnds;
+        f.objectAt.line = f.line;
+        f.objectAt.column = f.column;
+      } else if (!seen_.empty() && ReadsAsRatingTable(seen_.front().mark)) {
+        f.countCause = LoadFailure::CountCause::RatingTableFollows;
+        const FieldPosition at = reader_.PositionOf(seen_.front().mark);
+        f.objectAt.line = at.line;
+        f.objectAt.column = at.column;
+      }
+      if (f.countCause != LoadFailure::CountCause::None) {
+        f.objectDue = objectNumber_;
+        f.objectCount = Seen({FieldKind::ObjectCount}, countMark_);
+        f.objectCount.value = std::to_string(count);
+        return;
+      }
+    }
+    // The failing field itself is shown as found, not again here.
+    std::size_t shown = seen_.size();
+    if (shown > 0 && reader_.PositionOf(seen_.back().mark) == FieldPosition{f.line, f.column}) --shown;
+    if (shown == 0) return;
+    f.record = readPhase_ == 1 ? "the head" : inRatings_ ? "the rating table" : "object " + std::to_string(objectNumber_);
+    // An object's own four values and its last two steps are enough to show a shift.
+    const int lastStep = seen_[shown - 1].field.step;
+    for (std::size_t k = 0; k < shown; ++k)
+      if (seen_[k].field.step == 0 || seen_[k].field.step >= lastStep - 1)
+        f.readSoFar.push_back(Seen(seen_[k].field, seen_[k].mark));
+    if (readPhase_ == 2 && !inRatings_ && objectNumber_ == 1)
+      for (const Seen_& v : head_) f.headRead.push_back(Seen(v.field, v.mark));
+  }
+
+  FieldSeen Seen(FieldId field, const StageFieldReader::FieldMark& mark) const {
+    std::string name = FieldName(field);
+    if (field.kind >= FieldKind::SpriteType && field.kind <= FieldKind::Duration) name.resize(name.find(" of "));
+    std::string value = reader_.Describe(mark);
+    const bool text = field.kind == FieldKind::Title || field.kind == FieldKind::Message;
+    if (value == "an empty field") {
+      value = "(empty)";
+    } else if (!text && !mark.quoted && value.size() >= 2) {
+      value = value.substr(1, value.size() - 2);
+    }
+    const FieldPosition at = reader_.PositionOf(mark);
+    return FieldSeen{std::move(name), field.step, at.line, at.column, std::move(value)};
+  }
+
+  // Whether the fields from `from` on read as a rating table: a message that is text, then
+  // thresholds and messages in turn, up to the end of the file or the fifth message.
+  bool ReadsAsRatingTable(const StageFieldReader::FieldMark& from) const {
+    reader_.Rewind(from);
+    LooseValue message;
+    float threshold = 0.0f;
+    if (!reader_.ReadLoose(message) || !message.isText()) return false;
+    const auto ended = [&] { return reader_.error().kind == FieldErrorKind::EndOfFile; };
+    for (int n = 2; n <= kRankEntries; ++n) {
+      if (!reader_.ReadSingle(threshold)) return ended();
+      if (!reader_.ReadLoose(message)) return ended();
+      if (message.isNumber()) return false;
+    }
+    return true;
+  }
+
   StageFieldReader& reader_;
   GameState& s_;
   StageFieldPositions* positions_;
   std::int16_t readPhase_ = 0;
   int objectNumber_ = 0;
+  // The fields of the record being read, for the hints of a failure.
+  struct Seen_ {
+    FieldId field;
+    StageFieldReader::FieldMark mark;
+  };
+  std::vector<Seen_> seen_;
+  std::vector<Seen_> head_;
+  StageFieldReader::FieldMark countMark_;
+  bool inRatings_ = false;
 };
 
 // Reads into a copy that starts as the current state, so what the file does not give

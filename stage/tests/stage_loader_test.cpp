@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "sprite type of object 1", kSprite, "\"2.5\""},
         // The bad sprite type is reported only after the rest of the record has been read.
         FailCase{"SpriteType0ThenEnd", kHead + Lines({"1", "0,3"}), ObjectMessage(" 1"), 8, 1, "x of object 1",
-                 "a number from -3.4028235E+38 to 3.4028235E+38", "end of file"},
+                 "a number", "end of file"},
         FailCase{"BlankLineBeforeFirstObject", Stage("1", Lines({"", "1,3,60,80", "4"})), ObjectMessage(" 1"), 7, 1,
                  "sprite type of object 1", kSprite, "an empty field"},
         FailCase{"Kind256InObject2", Stage("2", kObject + Lines({"1,3,60,80", "256,1,1,0,10", "4"})),
@@ -147,24 +147,24 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"ParamAngleText", Stage("1", Lines({"1,3,60,80", "2,0,60,three,10", "4"})), ObjectMessage(" 1"), 8, 8,
                  "paramAngle of step 1 of object 1", "a whole number from -2147483648 to 2147483647", "\"three\""},
         FailCase{"XTooLarge", Stage("1", Lines({"1,3,1e39,80", "4"})), ObjectMessage(" 1"), 7, 5, "x of object 1",
-                 "a number from -3.4028235E+38 to 3.4028235E+38", "\"1e39\""},
+                 "a number", "\"1e39\""},
         FailCase{"EndsAfterMessage4", kHead + Lines({"3"}) + Objects(3) + Lines({"A", "90", "B", "70", "C", "50", "D"}),
-                 ObjectMessage(" 4"), 23, 1, "threshold 5", "a number from -3.4028235E+38 to 3.4028235E+38",
+                 ObjectMessage(" 4"), 23, 1, "threshold 5", "a number",
                  "end of file"},
         FailCase{"NoObjectsEndsAfterMessage1", kHead + Lines({"0", "A"}), ObjectMessage(" 1"), 8, 1, "threshold 2",
-                 "a number from -3.4028235E+38 to 3.4028235E+38", "end of file"},
+                 "a number", "end of file"},
         FailCase{"ThresholdText", Stage("2", Objects(2), Lines({"A", "90", "B", "high", "C"})), ObjectMessage(" 3"),
-                 16, 1, "threshold 3", "a number from -3.4028235E+38 to 3.4028235E+38", "\"high\""},
+                 16, 1, "threshold 3", "a number", "\"high\""},
         FailCase{"UnclosedQuoteInMessage", Stage("0", "", Lines({"A", "90", "\"B", "70", "C"})), ObjectMessage(" 1"),
                  9, 1, "message 2", "a closing double quote", "end of file"},
         FailCase{"TextAfterQuote", Lines({"\"T\" x", "40"}), kHeadFailedMessage, 1, 1, "title",
                  "a comma or line end right after the closing double quote", "\"T\" x"},
         // Columns count characters, not bytes, in either encoding.
         FailCase{"ThresholdAfterCp932Message", ToCp932(Stage("0", "", Lines({"\"第一\",high", "B"}))),
-                 ObjectMessage(" 1"), 7, 6, "threshold 2", "a number from -3.4028235E+38 to 3.4028235E+38",
+                 ObjectMessage(" 1"), 7, 6, "threshold 2", "a number",
                  "\"high\""},
         FailCase{"ThresholdAfterUtf8Message", Stage("0", "", Lines({"\"第一\",high", "B"})), ObjectMessage(" 1"), 7,
-                 6, "threshold 2", "a number from -3.4028235E+38 to 3.4028235E+38", "\"high\""},
+                 6, "threshold 2", "a number", "\"high\""},
         FailCase{"WholeFieldWithSignedExponentFraction", Stage("1", Lines({"1,+2.5e-1,60,80", "4"})),
                  ObjectMessage(" 1"), 7, 3, "hit points of object 1", kI16, "\"+2.5e-1\""}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -413,7 +413,9 @@ TEST(LoadFailure, DetailsReadAsASentence) {
   const auto failure = ReadStageBytes(Stage("300", ""), s);
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->Details(),
-            "Line 6, column 1 (object count): expected an object count from 0 to 10, found \"300\".");
+            "Line 6, column 1 (object count): expected an object count from 0 to 10, found \"300\".\n"
+            "Hint: values read for the head so far: title \"T\", ammunition 40, bullet slots 5, fire interval 3, "
+            "bullet speed 6.");
   const LoadFailure open{kOpenFailedMessage, 0, 0, "", "a regular file that can be read", "a folder"};
   EXPECT_EQ(open.Details(),
             "The stage file could not be opened: expected a regular file that can be read, found a folder.");
@@ -424,18 +426,24 @@ TEST(LoadFailure, JapaneseDetailsUseTheHelpFilesNames) {
   auto failure = ReadStageBytes(Stage("300", ""), s);
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->DetailsJapanese(),
-            "場所: 6 行目、1 文字目\n項目: オブジェクト数\n必要なもの: 0〜10 のオブジェクト数\n実際: \"300\"");
+            "場所: 6 行目、1 文字目\n項目: オブジェクト数\n必要なもの: 0〜10 のオブジェクト数\n実際: \"300\"\n"
+            "ヒント: 先頭の項目でここまでに読んだ値: タイトル \"T\"、弾数 40、同時弾数 5、連射間隔 3、弾の速さ 6");
 
   failure = ReadStageBytes(Lines({"T", "10", "5", "3", "6", "1", "1,3,60,80", "1,2,0,0,2.5"}), s);
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->DetailsJapanese(),
             "場所: 8 行目、9 文字目\n項目: オブジェクト 1 の動き 1 の時間\n"
-            "必要なもの: -32768〜32767 の整数\n実際: \"2.5\"");
+            "必要なもの: -32768〜32767 の整数\n実際: \"2.5\"\n"
+            "ヒント: オブジェクト 1 でここまでに読んだ値: スプライト 1、耐久力 3、x 60、y 80／"
+            "動き 1: 動きの種類 1、X 2、Y 0、角度 0\n"
+            "ヒント: 先頭の項目は次のように読まれました: タイトル \"T\"、弾数 10、同時弾数 5、連射間隔 3、"
+            "弾の速さ 6、オブジェクト数 1");
 
   failure = ReadStageBytes(Lines({"T", "10", "5", "3", "6", "1", "1,3,60,80", "4", "m1", "90"}), s);
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->DetailsJapanese(),
-            "場所: 11 行目、1 文字目\n項目: 評価メッセージ 2\n必要なもの: 文字\n実際: ファイルの終わり");
+            "場所: 11 行目、1 文字目\n項目: 評価メッセージ 2\n必要なもの: 文字\n実際: ファイルの終わり\n"
+            "ヒント: 評価表でここまでに読んだ値: 評価メッセージ 1 \"m1\"、しきい値 2 90");
 
   const LoadFailure open{kOpenFailedMessage, 0, 0, "", "a regular file that can be read", "a folder"};
   EXPECT_EQ(open.DetailsJapanese(),

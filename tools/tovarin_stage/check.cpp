@@ -44,6 +44,20 @@ std::string DescribeStep(const MotionStep& m) {
   }
 }
 
+// What an object does on a step that never ends.
+std::string ForGood(const MotionStep& m) {
+  switch (m.kind) {
+    case static_cast<int>(MotionKind::Shift):
+      return "keeps moving by (" + std::to_string(m.paramX) + ", " + std::to_string(m.paramY) + ") every tick";
+    case static_cast<int>(MotionKind::Orbit):
+      return "keeps turning " + std::to_string(m.paramAngle) + " degrees per tick";
+    case static_cast<int>(MotionKind::Place):
+      return "stays at (" + std::to_string(m.paramX) + ", " + std::to_string(m.paramY) + ")";
+    default:
+      return "stands still";
+  }
+}
+
 std::string At(Point p) { return "(" + Num(p.x) + ", " + Num(p.y) + ")"; }
 
 // The sprite's 32 x 32 cell lies wholly off the 400 x 400 playfield.
@@ -126,9 +140,9 @@ std::vector<Warning> Warnings(const StageFile& f, std::int32_t shotsNeeded) {
                                           object + " stands still on step " + std::to_string(j));
       }
       if (m.duration <= 0) {
-        warn(StepField("duration", j, i), "duration " + std::to_string(m.duration) + ": " + object +
-                                              " never finishes step " + std::to_string(j) +
-                                              " and stays on it for good once there");
+        warn(StepField("duration", j, i), "duration " + std::to_string(m.duration) + ": step " + std::to_string(j) +
+                                              " of " + object + " never ends: once there, " + object + " " +
+                                              ForGood(m) + " for good");
       }
     }
 

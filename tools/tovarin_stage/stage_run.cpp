@@ -25,6 +25,7 @@ void PrintFailure(std::ostream& out, const std::string& path, const LoadFailure&
   if (!f.field.empty()) out << "  field: " << f.field << '\n';
   out << "  expected: " << f.expected << '\n';
   out << "  found: " << f.found << '\n';
+  for (const std::string& hint : f.Hints()) out << "  hint: " << hint << '\n';
 }
 
 namespace {

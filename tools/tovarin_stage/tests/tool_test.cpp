@@ -48,6 +48,23 @@ bool ColourNear(const QImage& image, int x, int y, int reach, QRgb colour) {
   return false;
 }
 
+// Whether the sprite image is drawn centred on (x, y), give or take a pixel of rounding.
+bool SpriteNear(const QImage& image, const QImage& sprite, int x, int y) {
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx) {
+      bool all = true;
+      for (int row = 0; row < 32 && all; ++row)
+        for (int col = 0; col < 32 && all; ++col) {
+          const QRgb p = sprite.pixel(col, row);
+          if (qAlpha(p) < 128) continue;
+          const int ix = x - 16 + dx + col, iy = y - 16 + dy + row;
+          all = image.valid(ix, iy) && Rgb(image, ix, iy) == (p & 0xffffffu);
+        }
+      if (all) return true;
+    }
+  return false;
+}
+
 constexpr QRgb kCyan = 0x00ffff;
 constexpr QRgb kWhite = 0xffffff;
 constexpr QRgb kBlack = 0x000000;
@@ -105,8 +122,31 @@ class ToolTest : public QObject {
     QTest::newRow("end of file") << "bad_eof.TVD"
                                  << QStringList{"bad_eof.TVD:17:1:  2番目のオブジェクトデータが異常です",
                                                 "  field: threshold 5",
-                                                "  expected: a number from -3.4028235E+38 to 3.4028235E+38",
+                                                "  expected: a number",
                                                 "  found: end of file"};
+    // The object records run short of the count: the count is named with its place.
+    QTest::newRow("fewer objects than the count")
+        << "bad_count.TVD"
+        << QStringList{"bad_count.TVD:15:1:  3番目のオブジェクトデータが異常です", "  field: x of object 3",
+                       "  expected: a number", "  found: \"B\"",
+                       "  hint: what follows from line 13, column 1, where object 3 was due, reads as the rating "
+                       "table: the object count at line 6, column 1 is 3, but only 2 object records come before it"};
+    QTest::newRow("more than ten objects")
+        << "bad_eleven.TVD"
+        << QStringList{"bad_eleven.TVD:37:3:  11番目のオブジェクトデータが異常です", "  field: hit points of object 11",
+                       "  expected: at most 10 objects", "  found: object 11 (the object count is 11)",
+                       "  hint: the object count at line 6, column 1 is 11: a stage holds at most 10 objects, so "
+                       "object 11 has no place"};
+    // The bullet slots are left out of the head: the values read show the shift.
+    QTest::newRow("value missing from the head")
+        << "bad_missing.TVD"
+        << QStringList{"bad_missing.TVD:8:3:  1番目のオブジェクトデータが異常です", "  field: kind of step 2 of object 1",
+                       "  expected: a motion kind from 0 to 255 (1 Shift, 2 Orbit, 3 Place, 4 ends the list)",
+                       "  found: \"-2\"",
+                       "  hint: values read for object 1 so far: sprite type 3, hit points 60, x 80, y 1; step 1: "
+                       "kind 2, paramX 0, paramY 0, paramAngle 100, duration 1",
+                       "  hint: the head was read as: title \"Missing\", ammunition 40, bullet slots 3, fire interval "
+                       "6, bullet speed 2, object count 1"};
     QTest::newRow("missing") << "nothing-here.TVD"
                              << QStringList{"nothing-here.TVD: ファイルがオープンできません",
                                             "  expected: a regular file that can be read"};
@@ -139,8 +179,19 @@ class ToolTest : public QObject {
                        "w_thresholds.TVD:17:1: warning: threshold 5 (50) does not fall below threshold 4 (50): "
                        "message 4 is never shown"};
     QTest::newRow("duration") << "w_duration.TVD"
-                              << QStringList{"w_duration.TVD:9:13: warning: duration 0: object 1 never finishes "
-                                             "step 2 and stays on it for good once there"};
+                              << QStringList{"w_duration.TVD:9:13: warning: duration 0: step 2 of object 1 never "
+                                             "ends: once there, object 1 stays at (200, 100) for good"};
+    // A step that never ends goes on doing what it does.
+    QTest::newRow("duration, every kind")
+        << "sim_forever.TVD"
+        << QStringList{"sim_forever.TVD:8:1: warning: object 1 moves wholly outside the playfield on step 1 (tick 316, "
+                       "at (350, 416))",
+                       "sim_forever.TVD:8:9: warning: duration 0: step 1 of object 1 never ends: once there, object 1 "
+                       "keeps moving by (0, 1) every tick for good",
+                       "sim_forever.TVD:12:13: warning: duration 0: step 1 of object 2 never ends: once there, object "
+                       "2 stays at (100, 300) for good",
+                       "sim_forever.TVD:16:10: warning: duration 0: step 1 of object 3 never ends: once there, object "
+                       "3 keeps turning 2 degrees per tick for good"};
     QTest::newRow("kind") << "w_kind.TVD"
                           << QStringList{"w_kind.TVD:8:1: warning: kind 7 is no motion (1 Shift, 2 Orbit, 3 "
                                          "Place): object 1 stands still on step 1"};
@@ -312,6 +363,51 @@ class ToolTest : public QObject {
     const Run r = Tool(QStringList{"simulate"} + args);
     QCOMPARE(r.code, 0);
     QCOMPARE(r.lines(), lines);
+  }
+
+  // The fire counter runs from the program's start and is not reset by loading a stage: on a
+  // fresh start the first shot needs more ticks than the fire interval, like every later one.
+  void simulateTimesTheFirstShot_data() {
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<int>("ticks");
+    QTest::addColumn<QStringList>("shots");
+    QTest::newRow("0") << 0 << 3 << QStringList{"tick 1: shot slot 5", "tick 2: shot slot 4", "tick 3: shot slot 3"};
+    QTest::newRow("3") << 3 << 12 << QStringList{"tick 4: shot slot 5", "tick 8: shot slot 4", "tick 12: shot slot 3"};
+    QTest::newRow("10") << 10 << 22 << QStringList{"tick 11: shot slot 5", "tick 22: shot slot 4"};
+    QTest::newRow("-5") << -5 << 3 << QStringList{"tick 1: shot slot 5", "tick 2: shot slot 4", "tick 3: shot slot 3"};
+  }
+  void simulateTimesTheFirstShot() {
+    QFETCH(int, interval);
+    QFETCH(int, ticks);
+    QFETCH(QStringList, shots);
+    QTemporaryDir dir;
+    QFile stage(dir.filePath("F.TVD"));
+    QVERIFY(stage.open(QIODevice::WriteOnly));
+    // One object off to the side, out of the way of bullets fired straight up.
+    stage.write("F\n40\n5\n" + QByteArray::number(interval) + "\n6\n1\n1,1,350,350\n4\nA\n90\nB\n70\nC\n50\nD\n30\nE\n");
+    stage.close();
+    const Run r = Tool({"simulate", "F.TVD", "--ticks", QString::number(ticks), "--hold",
+                        "space:1-" + QString::number(ticks)},
+                       dir.path());
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.lines().filter(": shot slot "), shots);
+  }
+
+  // A step with a duration of 0 never ends: a Shift keeps moving, a Place stays put, an
+  // Orbit keeps turning. After 45 ticks object 1 has moved 45 pixels down from (350, 100),
+  // object 2 stands at (100, 300) and object 3 has turned 90 degrees about (200, 150).
+  void simulateKeepsAStepOfDurationZeroForGood() {
+    QTemporaryDir dir;
+    const QString out = dir.filePath("forever.png");
+    const Run r = Tool({"simulate", "sim_forever.TVD", "--ticks", "45", "--frame", out});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.lines(), QStringList({"end: tick 45 running"}));
+    const QImage image(out);
+    const tovarin::ui::SpriteSet sprites = tovarin::ui::LoadSpriteSet();
+    QVERIFY(SpriteNear(image, sprites.draw[0], 350, 145));
+    QVERIFY(SpriteNear(image, sprites.draw[1], 100, 300));
+    QVERIFY(SpriteNear(image, sprites.draw[2], 150, 150));
+    QVERIFY(!SpriteNear(image, sprites.draw[0], 350, 100));
   }
 
   void simulateRunsExactlyTheTicksAsked() {

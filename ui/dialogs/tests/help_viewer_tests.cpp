@@ -186,6 +186,45 @@ class HelpViewerTest : public QObject {
     QVERIFY(browser->verticalScrollBar()->value() > 0);
     viewer->close();
   }
+
+  // The help reads without sideways scrolling: examples are kept short, tables wrap.
+  void theShippedHelpNeedsNoSidewaysScrolling() {
+    QFile file(QStringLiteral(TOVARIN_HELP_FILE_PATH));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QString html = QString::fromUtf8(file.readAll());
+    // The stage tool's own section is written apart from the rest and held to this separately.
+    const qsizetype tool = html.indexOf(QStringLiteral("<h2><a name=\"tool\">"));
+    QVERIFY(tool > 0);
+    html.truncate(html.lastIndexOf(QStringLiteral("<!--"), tool));
+    html += QStringLiteral("</body></html>");
+
+    // Every example line fits about 60 columns, a full-width character counting two.
+    const QRegularExpression pre(QStringLiteral("<pre>([\\s\\S]*?)</pre>"));
+    int blocks = 0;
+    for (auto it = pre.globalMatch(html); it.hasNext(); ++blocks) {
+      for (const QString& line : it.next().captured(1).split(u'\n')) {
+        int columns = 0;
+        for (const QChar c : line) columns += c.unicode() >= 0x1100 ? 2 : 1;
+        QVERIFY2(columns <= 60, qPrintable(line));
+      }
+    }
+    QVERIFY(blocks >= 5);
+
+    const QString path = tmp_.filePath("shipped.hlp");
+    QFile copy(path);
+    QVERIFY(copy.open(QIODevice::WriteOnly));
+    copy.write(html.toUtf8());
+    copy.close();
+    HelpViewer* viewer = OpenHelpViewer(nullptr, path);
+    QVERIFY(viewer);
+    QVERIFY(QTest::qWaitForWindowExposed(viewer));
+    QTextBrowser* browser = viewer->Browser();
+    // The laid-out page is no wider than the window shows: nothing to scroll sideways to.
+    QVERIFY2(browser->document()->size().width() <= browser->viewport()->width(),
+             qPrintable(QString::number(browser->document()->size().width())));
+    QVERIFY(browser->verticalScrollBar()->maximum() > 0);
+    viewer->close();
+  }
 };
 
 QTEST_MAIN(HelpViewerTest)
