@@ -25,8 +25,9 @@ std::string Verdict(const SolveOutcome& o, const SolveLimits& limits) {
     if (o.hitsPerBullet == 1)
       return "proven fewest: the objects take " + std::to_string(o.hitsNeeded) +
              " hits and no bullet can hit two of them at once (they never come that close together)";
-    return "proven fewest: the objects take " + std::to_string(o.hitsNeeded) + " hits and one bullet hits at most " +
-           std::to_string(o.hitsPerBullet) + " objects at once";
+    return "proven fewest: the objects take " + std::to_string(o.hitsNeeded) + " hits, one bullet hits at most " +
+           std::to_string(o.hitsPerBullet) + " objects at once, and at most " + std::to_string(o.coHitShots) +
+           " shots (kept the fire interval apart) can come near more than one";
   }
   std::string why;
   switch (o.stop) {

@@ -21,6 +21,10 @@ namespace {
 
 constexpr int kNever = INT_MAX / 2;
 constexpr int kDirections = 360 / kTurnStep;
+// Ticks tried for one object from one direction before the search gives that pair up.
+constexpr int kScan = 48;
+// Search nodes spent on the most a stage that cannot be cleared allows.
+constexpr long long kPartialWork = 2000;
 
 using Mask = std::uint16_t;  // bit j: object j (1 to 10)
 
@@ -37,6 +41,10 @@ struct AngleTable {
   std::vector<int> first;    // [t]: its events when shot on tick t are events[first[t]..first[t+1])
   std::vector<Event> events;
   std::array<std::vector<int>, kMaxObjects + 1> fireTicks;  // ticks whose shot comes within reach of j
+  // Fire ticks whose bullet comes near two objects or more at once (within a margin
+  // that covers the same direction a whole number of turns away), and the most at once.
+  std::vector<int> coHitTicks;
+  int mostAtOnce = 1;
 };
 
 class Model {
@@ -78,6 +86,42 @@ class Model {
     }
   }
 
+  static int BaseAngle(int d) { return 90 + (d <= kDirections / 2 ? d : d - kDirections) * kTurnStep; }
+
+  // Once the tables of the directions nearest the start are built: how many objects one
+  // bullet can hit at once, and from each tick on how many shots can hit more than one.
+  void Settle() {
+    gap = std::max(interval + 1, 1);
+    int most = 1;
+    std::vector<char> co(horizon + 2, 0);
+    for (int d = 0; d < kDirections; ++d) {
+      const AngleTable& t = table(BaseAngle(d));
+      most = std::max(most, t.mostAtOnce);
+      for (int tick : t.coHitTicks) co[tick] = 1;
+    }
+    perBullet = std::min(perBullet, most);
+    coHits.assign(horizon + 2, 0);
+    for (int t = horizon; t >= 1; --t)
+      coHits[t] = std::max(coHits[t + 1], co[t] ? 1 + coHits[std::min(t + gap, horizon + 1)] : 0);
+  }
+  int CoHitsFrom(int t) const { return t > horizon ? 0 : coHits[std::max(t, 1)]; }
+  int ShotsFrom(int t) const {
+    const long long n = t > horizon ? 0 : (horizon - std::max(t, 1)) / gap + 1;
+    return static_cast<int>(ammoShots >= 0 ? std::min(n, ammoShots) : n);
+  }
+  // The fewest shots from tick `from` on that take `need` hits, or INT_MAX for none.
+  int HitsToShots(int need, int from) const {
+    if (need <= 0) return 0;
+    return std::max((need + perBullet - 1) / perBullet, need - CoHitsFrom(from) * (perBullet - 1));
+  }
+  int FewestShots(int need, int from, int shotsSoFar) const {
+    const int f = HitsToShots(need, from);
+    if (f == 0) return 0;
+    const long long left = ammoShots >= 0 ? ammoShots - shotsSoFar : LLONG_MAX;
+    if (f > ShotsFrom(from) || f > left) return INT_MAX;
+    return f;
+  }
+
   const AngleTable& table(int angle) {
     {
       std::shared_lock lock(mutex_);
@@ -99,6 +143,8 @@ class Model {
   long long ammoShots = -1;  // -1: never runs out
   int need = 0;
   int perBullet = 1;
+  int gap = 1;                 // least ticks between two shots
+  std::vector<int> coHits;     // [t]: most shots from tick t on that can hit two objects or more
   std::array<int, kMaxObjects + 1> hp{};
   std::array<double, kMaxObjects + 1> radius{};
   std::array<std::vector<Point>, kMaxObjects + 1> paths;
@@ -137,13 +183,22 @@ class Model {
       for (int s = 0; s < steps; ++s) {
         const int tick = t + s;
         Mask mask = 0;
+        int near = 0;
         for (int j = 1; j <= count; ++j) {
           const double r = radius[j];
+          if (r <= 0) continue;
+          const double wide = r + margin_;
           const double dx = static_cast<double>(ray[s].x) - static_cast<double>(paths[j][tick].x);
-          if (!(std::abs(dx) < r)) continue;
+          if (!(std::abs(dx) < wide)) continue;
           const double dy = static_cast<double>(ray[s].y) - static_cast<double>(paths[j][tick].y);
-          if (!(std::abs(dy) < r)) continue;
-          if (std::sqrt(dx * dx + dy * dy) < r) mask |= Bit(j);
+          if (!(std::abs(dy) < wide)) continue;
+          const double d = std::sqrt(dx * dx + dy * dy);
+          if (d < r) mask |= Bit(j);
+          if (d < wide) ++near;
+        }
+        if (near >= 2) {
+          if (table->coHitTicks.empty() || table->coHitTicks.back() != t) table->coHitTicks.push_back(t);
+          table->mostAtOnce = std::max(table->mostAtOnce, near);
         }
         if (mask) {
           table->events.push_back({tick, mask});
@@ -159,6 +214,8 @@ class Model {
     return table;
   }
 
+  // A direction a whole number of turns away differs by rounding only: well under this.
+  double margin_ = 0.05 + 1.2e-6 * horizon;
   mutable std::shared_mutex mutex_;
   std::unordered_map<int, std::unique_ptr<AngleTable>> tables_;
 };
@@ -303,7 +360,8 @@ class Search {
       for (int j = 1; j <= model.count; ++j) {
         if (!(node.alive & Bit(j))) continue;
         const auto& ticks = table.fireTicks[j];
-        for (auto it = std::lower_bound(ticks.begin(), ticks.end(), from); it != ticks.end(); ++it) {
+        auto it = std::lower_bound(ticks.begin(), ticks.end(), from);
+        for (int tried = 0; it != ticks.end() && tried < kScan; ++it, ++tried) {
           const int t = *it;
           Mask hit = 0;
           int hitTick = 0;
@@ -390,8 +448,9 @@ class Search {
       const Node child = Shoot(m_, node, c);
       const int inFlight = static_cast<int>(child.flights.size());
       const int rest = std::max(0, Need(child) - inFlight * m_.perBullet);
-      const int bound = static_cast<int>(child.plan.size()) + (rest + m_.perBullet - 1) / m_.perBullet;
-      if (bound >= Limit()) continue;
+      const int shots = static_cast<int>(child.plan.size());
+      const int more = m_.FewestShots(rest, child.lastShot + m_.gap, shots);
+      if (more == INT_MAX || shots + more >= Limit()) continue;
       Visit(child);
     }
   }
@@ -422,8 +481,6 @@ SolveOutcome Solve(const GameState& loaded, const SolveLimits& limits) {
   Model model(loaded, std::max(limits.ticks, 1));
   out.objects = model.count;
   out.hitsNeeded = model.need;
-  out.hitsPerBullet = model.perBullet;
-  out.lowerBound = (model.need + model.perBullet - 1) / model.perBullet;
   const int threads = std::max(1, limits.threads);
 
   // The tables of the directions the first shot can take, built on every thread.
@@ -431,12 +488,16 @@ SolveOutcome Solve(const GameState& loaded, const SolveLimits& limits) {
     std::vector<std::thread> pool;
     std::atomic<int> next{0};
     auto build = [&] {
-      for (int d; (d = next++) < kDirections;) model.table(90 + (d <= kDirections / 2 ? d : d - kDirections) * kTurnStep);
+      for (int d; (d = next++) < kDirections;) model.table(Model::BaseAngle(d));
     };
     for (int i = 1; i < threads; ++i) pool.emplace_back(build);
     build();
     for (auto& t : pool) t.join();
   }
+  model.Settle();
+  out.hitsPerBullet = model.perBullet;
+  out.coHitShots = model.CoHitsFrom(1);
+  out.lowerBound = model.HitsToShots(model.need, 1);
 
   auto finish = [&](std::vector<PlannedShot> plan) {
     out.shots = std::move(plan);
@@ -452,7 +513,7 @@ SolveOutcome Solve(const GameState& loaded, const SolveLimits& limits) {
   for (int j = 1; j <= model.count; ++j) {
     bool reach = false;
     for (int d = 0; d < kDirections && !reach; ++d)
-      reach = !model.table(90 + (d <= kDirections / 2 ? d : d - kDirections) * kTurnStep).fireTicks[j].empty();
+      reach = !model.table(Model::BaseAngle(d)).fireTicks[j].empty();
     if (!reach) {
       out.impossible = "object " + std::to_string(j) + " never comes within reach of a bullet in " +
                        std::to_string(model.horizon) + " ticks";
@@ -460,18 +521,23 @@ SolveOutcome Solve(const GameState& loaded, const SolveLimits& limits) {
     }
   }
   if (model.slots == 0) out.impossible = "there is no bullet slot: no shot can leave";
-  if (model.ammoShots >= 0 && model.ammoShots * model.perBullet < model.need) {
+  const long long room = (model.horizon - 1) / model.gap + 1;
+  if (room < out.lowerBound) {
+    out.impossible = std::to_string(model.horizon) + " ticks leave room for " + std::to_string(room) +
+                     " shots, fewer than the " + std::to_string(out.lowerBound) + " the objects need";
+  }
+  if (model.ammoShots >= 0 && model.ammoShots < out.lowerBound) {
     out.impossible = "the ammunition (" + std::to_string(model.ammoShots) + ") is less than the " +
-                     std::to_string(model.need) + " hits the objects take" +
-                     (model.perBullet > 1 ? " with at most " + std::to_string(model.perBullet) + " hits a shot" : "");
+                     std::to_string(out.lowerBound) + " shots the objects need";
   }
-  if (!out.impossible.empty()) {
-    finish({});
-    out.stop = SolveOutcome::Stop::Proven;
-    return out;
+  // A stage that cannot be cleared still gets a short search for the most it allows.
+  const bool known = !out.impossible.empty();
+  SolveLimits bounded = limits;
+  if (known) {
+    bounded.work = limits.work >= 0 ? std::min(limits.work, kPartialWork) : kPartialWork;
+    bounded.threads = 1;
   }
-
-  Shared shared{loaded, limits, model, 0, {}};
+  Shared shared{loaded, bounded, model, 0, {}};
   shared.lowerBound = out.lowerBound;
   shared.deadline = started + std::chrono::microseconds(static_cast<long long>(limits.seconds * 1e6));
 
@@ -495,7 +561,7 @@ SolveOutcome Solve(const GameState& loaded, const SolveLimits& limits) {
   };
   {
     std::vector<std::thread> pool;
-    for (int i = 1; i < threads; ++i) pool.emplace_back(work);
+    for (int i = 1; i < (known ? 1 : threads); ++i) pool.emplace_back(work);
     work();
     for (auto& t : pool) t.join();
   }
@@ -513,14 +579,14 @@ SolveOutcome Solve(const GameState& loaded, const SolveLimits& limits) {
   const SolveOutcome::Stop unfinished = shared.stopReason == 1   ? SolveOutcome::Stop::TimeUp
                                         : shared.stopReason == 2 ? SolveOutcome::Stop::WorkUp
                                                                  : SolveOutcome::Stop::Exhausted;
-  if (best) {
+  if (best && !known) {
     out.cleared = true;
     out.shots = best->bestPlan;
     out.replay = best->bestReplay;
     out.stop = best->best <= out.lowerBound ? SolveOutcome::Stop::Proven : unfinished;
   } else {
     finish(partial ? partial->partialPlan : std::vector<PlannedShot>{});
-    out.stop = unfinished;
+    out.stop = known ? SolveOutcome::Stop::Proven : unfinished;
   }
   return out;
 }

@@ -41,6 +41,7 @@ struct SolveOutcome {
   int objects = 0;
   int hitsNeeded = 0;       // hits the objects take (hit points, each at least 1)
   int hitsPerBullet = 1;    // most objects one bullet can hit at once (an upper bound)
+  int coHitShots = 0;       // most shots that can hit two objects or more at once
   int lowerBound = 0;       // no clear takes fewer shots
   std::string impossible;   // why no clear can exist, when that is known before searching
   long long nodes = 0;      // shot lists the search looked at
