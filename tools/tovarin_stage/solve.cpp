@@ -105,8 +105,8 @@ QuickSearch QuickSolve(const GameState& loaded) {
     q.note = "best hit rate found: " + o.replay.results.hitRate + " (" + Shots(o.replay.shotsFired) +
              (o.stop == SolveOutcome::Stop::Proven ? ", proven fewest)" : ", a short search)");
   } else if (!o.impossible.empty()) {
-    q.note = "best hit rate found: none (no clear is possible)";
-    q.warning = "no clear is possible in " + std::to_string(limits.ticks) + " ticks: " + o.impossible;
+    // The warnings above already say why, in the stage maker's terms.
+    q.note = "best hit rate found: none (no clear is possible: " + o.impossible + ")";
   } else {
     q.note = "best hit rate found: none";
     q.warning = "a short search found no clear in " + std::to_string(limits.ticks) + " ticks (at most " +
