@@ -25,9 +25,10 @@ std::string Verdict(const SolveOutcome& o, const SolveLimits& limits) {
     if (o.hitsPerBullet == 1)
       return "proven fewest: the objects take " + std::to_string(o.hitsNeeded) +
              " hits and no bullet can hit two of them at once (they never come that close together)";
-    return "proven fewest: the objects take " + std::to_string(o.hitsNeeded) + " hits, one bullet hits at most " +
-           std::to_string(o.hitsPerBullet) + " objects at once, and at most " + std::to_string(o.coHitShots) +
-           " shots (kept the fire interval apart) can come near more than one";
+    return "proven fewest: no clear can take fewer than " + Shots(o.lowerBound) + ": the objects take " +
+           std::to_string(o.hitsNeeded) + " hits, one shot takes at most one from each object, one bullet hits at " +
+           "most " + std::to_string(o.hitsPerBullet) + " objects at once, and at most " +
+           std::to_string(o.coHitShots) + " shots (the fire interval apart) can come near more than one";
   }
   std::string why;
   switch (o.stop) {

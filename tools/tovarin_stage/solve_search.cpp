@@ -8,7 +8,6 @@
 #include <cmath>
 #include <memory>
 #include <mutex>
-#include <shared_mutex>
 #include <thread>
 #include <unordered_map>
 
@@ -22,7 +21,7 @@ namespace {
 constexpr int kNever = INT_MAX / 2;
 constexpr int kDirections = 360 / kTurnStep;
 // Ticks tried for one object from one direction before the search gives that pair up.
-constexpr int kScan = 48;
+constexpr int kScan = 16;
 // Search nodes spent on the most a stage that cannot be cleared allows.
 constexpr long long kPartialWork = 2000;
 
@@ -110,29 +109,33 @@ class Model {
     return static_cast<int>(ammoShots >= 0 ? std::min(n, ammoShots) : n);
   }
   // The fewest shots from tick `from` on that take `need` hits, or INT_MAX for none.
-  int HitsToShots(int need, int from) const {
+  // Each shot takes at most one hit point from each object, and from all of them at most
+  // perBullet, or one where it can hit only one.
+  int HitsToShots(int need, int mostOfOne, int from) const {
     if (need <= 0) return 0;
-    return std::max((need + perBullet - 1) / perBullet, need - CoHitsFrom(from) * (perBullet - 1));
+    return std::max({(need + perBullet - 1) / perBullet, need - CoHitsFrom(from) * (perBullet - 1), mostOfOne});
   }
-  int FewestShots(int need, int from, int shotsSoFar) const {
-    const int f = HitsToShots(need, from);
+  int FewestShots(int need, int mostOfOne, int from, int shotsSoFar) const {
+    const int f = HitsToShots(need, mostOfOne, from);
     if (f == 0) return 0;
     const long long left = ammoShots >= 0 ? ammoShots - shotsSoFar : LLONG_MAX;
     if (f > ShotsFrom(from) || f > left) return INT_MAX;
     return f;
   }
 
+  // Lock-free once built: every angle the turret can reach has its own entry.
   const AngleTable& table(int angle) {
-    {
-      std::shared_lock lock(mutex_);
-      const auto it = tables_.find(angle);
-      if (it != tables_.end()) return *it->second;
-    }
+    const long long index = (static_cast<long long>(angle) - 90) / kTurnStep + reach_;
+    if (index < 0 || index >= static_cast<long long>(tables_.size())) return Spare(angle);
+    const AngleTable* t = tables_[index].load(std::memory_order_acquire);
+    if (t) return *t;
     auto built = Build(angle);
-    std::unique_lock lock(mutex_);
-    auto& slot = tables_[angle];
-    if (!slot) slot = std::move(built);
-    return *slot;
+    std::lock_guard lock(mutex_);
+    t = tables_[index].load(std::memory_order_acquire);
+    if (t) return *t;
+    owned_.push_back(std::move(built));
+    tables_[index].store(owned_.back().get(), std::memory_order_release);
+    return *owned_.back();
   }
 
   int horizon;
@@ -216,8 +219,19 @@ class Model {
 
   // A direction a whole number of turns away differs by rounding only: well under this.
   double margin_ = 0.05 + 1.2e-6 * horizon;
-  mutable std::shared_mutex mutex_;
-  std::unordered_map<int, std::unique_ptr<AngleTable>> tables_;
+  // Angles beyond the turret's reach in the horizon (never asked for in practice).
+  const AngleTable& Spare(int angle) {
+    std::lock_guard lock(mutex_);
+    auto& t = spare_[angle];
+    if (!t) t = Build(angle);
+    return *t;
+  }
+
+  long long reach_ = static_cast<long long>(horizon) + kDirections;
+  std::vector<std::atomic<const AngleTable*>> tables_ = std::vector<std::atomic<const AngleTable*>>(2 * reach_ + 1);
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<AngleTable>> owned_;
+  std::unordered_map<int, std::unique_ptr<AngleTable>> spare_;
 };
 
 struct Flight {
@@ -295,6 +309,13 @@ int Need(const Node& node) {
   for (int j = 1; j <= kMaxObjects; ++j)
     if (node.alive & Bit(j)) need += std::max(node.hp[j], 1);
   return need;
+}
+
+int MostOfOne(const Node& node) {
+  int most = 0;
+  for (int j = 1; j <= kMaxObjects; ++j)
+    if (node.alive & Bit(j)) most = std::max(most, std::max(node.hp[j], 1));
+  return most;
 }
 
 struct Child {
@@ -449,7 +470,7 @@ class Search {
       const int inFlight = static_cast<int>(child.flights.size());
       const int rest = std::max(0, Need(child) - inFlight * m_.perBullet);
       const int shots = static_cast<int>(child.plan.size());
-      const int more = m_.FewestShots(rest, child.lastShot + m_.gap, shots);
+      const int more = m_.FewestShots(rest, MostOfOne(child) - inFlight, child.lastShot + m_.gap, shots);
       if (more == INT_MAX || shots + more >= Limit()) continue;
       Visit(child);
     }
@@ -497,7 +518,9 @@ SolveOutcome Solve(const GameState& loaded, const SolveLimits& limits) {
   model.Settle();
   out.hitsPerBullet = model.perBullet;
   out.coHitShots = model.CoHitsFrom(1);
-  out.lowerBound = model.HitsToShots(model.need, 1);
+  int mostOfOne = 0;
+  for (int j = 1; j <= model.count; ++j) mostOfOne = std::max(mostOfOne, std::max(model.hp[j], 1));
+  out.lowerBound = model.HitsToShots(model.need, mostOfOne, 1);
 
   auto finish = [&](std::vector<PlannedShot> plan) {
     out.shots = std::move(plan);
@@ -539,7 +562,9 @@ SolveOutcome Solve(const GameState& loaded, const SolveLimits& limits) {
   }
   Shared shared{loaded, bounded, model, 0, {}};
   shared.lowerBound = out.lowerBound;
-  shared.deadline = started + std::chrono::microseconds(static_cast<long long>(limits.seconds * 1e6));
+  // Room within the limit for starting up, the last replay and the answer.
+  const double searchSeconds = std::max(limits.seconds - 0.5, limits.seconds / 2);
+  shared.deadline = started + std::chrono::microseconds(static_cast<long long>(searchSeconds * 1e6));
 
   Node root;
   root.hp = model.hp;
