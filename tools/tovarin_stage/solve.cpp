@@ -22,6 +22,7 @@ std::string Verdict(const SolveOutcome& o, const SolveLimits& limits) {
   using Stop = SolveOutcome::Stop;
   if (!o.impossible.empty()) return "proven: no clear is possible: " + o.impossible;
   if (o.cleared && o.stop == Stop::Proven) {
+    if (o.hitsNeeded == 0) return "proven fewest: there is nothing to hit";
     if (o.hitsPerBullet == 1)
       return "proven fewest: the objects take " + std::to_string(o.hitsNeeded) +
              " hits and no bullet can hit two of them at once (they never come that close together)";
