@@ -79,7 +79,10 @@ int RunSolve(const SolveOptions& options, std::ostream& out, std::ostream& err) 
         << Shots(o.replay.shotsFired) << ")\n";
   }
   out << "  " << Verdict(o, limits) << '\n';
-  out << "  searched: " << o.nodes << " shot lists in " << options.ticks << " ticks\n";
+  // How far the search got when it was cut short depends on the machine; the rest does not.
+  out << "  within " << options.ticks << " ticks";
+  if (o.stop == SolveOutcome::Stop::TimeUp) out << ", " << o.nodes << " shot lists searched";
+  out << '\n';
   if (o.rejected > 0) out << "  " << o.rejected << " plans did not play in the game as the search expected; left out\n";
 
   if (!options.planOut.empty()) {

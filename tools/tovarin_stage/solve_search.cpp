@@ -357,6 +357,9 @@ class Search {
     f.alive.push_back({node.now, node.alive});
     Node copy = node;
     Advance(copy, kNever - 1, &f);
+    // A bullet that never leaves play (speed 0) keeps its slot for good.
+    if (copy.alive != 0)
+      for (std::size_t i = 0; i < copy.flights.size(); ++i) f.ends.push_back(kNever);
     f.finalAlive = copy.alive;
     f.clearTick = copy.clearTick;
     return f;
@@ -464,6 +467,7 @@ class Search {
       if (future.clearTick <= m_.horizon && shots < Limit()) Offer(node.plan);
       return;
     }
+    int limit = Limit();
     for (const Child& c : Children(m_, node, future)) {
       if (s_.stop) return;
       const Node child = Shoot(m_, node, c);
@@ -471,8 +475,9 @@ class Search {
       const int rest = std::max(0, Need(child) - inFlight * m_.perBullet);
       const int shots = static_cast<int>(child.plan.size());
       const int more = m_.FewestShots(rest, MostOfOne(child) - inFlight, child.lastShot + m_.gap, shots);
-      if (more == INT_MAX || shots + more >= Limit()) continue;
+      if (more == INT_MAX || shots + more >= limit) continue;
       Visit(child);
+      limit = Limit();
     }
   }
 

@@ -121,8 +121,26 @@ class SolveTest : public QObject {
                                      "  cleared on tick 32 with 3 shots",
                                      "  proven fewest: the objects take 3 hits and no bullet can hit two of them at "
                                      "once (they never come that close together)",
-                                     "  searched: 9 shot lists in 3600 ticks"}));
+                                     "  within 3600 ticks"}));
     CheckReplay(TOVARIN_TOOL_FIXTURES, "solve_three.TVD", r);
+  }
+
+  // Bullets of speed 0 stand at the turret and keep their one slot until the object,
+  // passing through the turret, runs into them.
+  void solvesWithStandingBullets() {
+    const Run r = Tool({"solve", "solve_still.TVD"});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(Field(r, "  results "), "\"3 発\" \"3 発\" \"100. ％\" \"Perfect\"");
+    QVERIFY(!Field(r, "  proven fewest: ").isEmpty());
+    CheckReplay(TOVARIN_TOOL_FIXTURES, "solve_still.TVD", r);
+  }
+
+  // A search that ends within its time gives the same answer every run, on two threads.
+  void answersTheSameEveryRun() {
+    const Run first = Tool({"solve", "DAI1MEN.TVD"}, TOVARIN_SAMPLE_STAGES);
+    QCOMPARE(first.code, 0);
+    QVERIFY2(!first.out.contains("time ran out"), qPrintable(first.out));
+    QCOMPARE(Tool({"solve", "DAI1MEN.TVD"}, TOVARIN_SAMPLE_STAGES).out, first.out);
   }
 
   void provesAStageCannotBeCleared_data() {
