@@ -5,9 +5,14 @@
 namespace tovarin {
 
 Game::Game(Playfield& playfield, Sound& sound, Window& window)
-    : playfield_(playfield), sound_(sound), window_(window) {}
+    : playfield_(playfield), window_(window), cues_(sound) {}
 
 void Game::Load() { state_.turretAngle = 90; }
+
+int Game::showMessage(const char* text, int style) {
+  tell([&](GameEvents& e) { e.MessageShown(text, style); });
+  return window_.MessageBox(text, style);
+}
 
 int PassCount(long long n, int limit) {
   if (n < 1) return 0;

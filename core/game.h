@@ -1,9 +1,12 @@
 #pragma once
 // The game: its state, the tick and the handlers of the main window, with the
-// outside world reached only through Playfield, Sound and Window.
+// outside world reached only through Playfield, Sound and Window. What happens is
+// told to the game's sound cues and to one optional listener (GameEvents).
+#include "game_events.h"
 #include "game_state.h"
 #include "playfield.h"
 #include "sound.h"
+#include "sound_cues.h"
 #include "window.h"
 
 namespace tovarin {
@@ -14,8 +17,6 @@ constexpr int kKeyRight = 39;
 constexpr int kKeySpace = 32;
 
 inline constexpr const char* kAppTitle = "Tovarin v1.0";
-inline constexpr const char* kShotSound = "shot.wav";
-inline constexpr const char* kHitSound = "hit.wav";
 
 class Game {
  public:
@@ -37,6 +38,9 @@ class Game {
   // Ends a won stage and shows its results.
   void StageClear();
 
+  // Who else is told what happens (nullptr: nobody); the sounds are always cued.
+  void SetEventListener(GameEvents* listener) { listener_ = listener; }
+
   // True while the two loss messages are open (a nested tick must not report again).
   bool lossBeingReported() const { return lossReporting_; }
 
@@ -51,9 +55,19 @@ class Game {
   void testClear();
   void testLoss();
 
+  // A message box of the game's own, told before it opens; returns the answer.
+  int showMessage(const char* text, int style);
+  // Tells the sound cues, then the listener.
+  template <typename Call>
+  void tell(Call call) {
+    call(static_cast<GameEvents&>(cues_));
+    if (listener_) call(*listener_);
+  }
+
   Playfield& playfield_;
-  Sound& sound_;
   Window& window_;
+  SoundCues cues_;
+  GameEvents* listener_ = nullptr;
   GameState state_;
   TickStatics statics_;
   bool lossReporting_ = false;

@@ -33,12 +33,13 @@ void Game::resolveHits() {
       const double d = std::sqrt(dx * dx + dy * dy);
       if (!(d < HitRadius(o.sprite))) continue;
 
-      sound_.PlaySoundFile(kHitSound);
       b.alive = kFalse;
       hitRetired_[i] = {b.x, b.y, true};
       if (o.hitPoints > std::numeric_limits<std::int16_t>::min()) --o.hitPoints;
+      tell([&](GameEvents& e) { e.BulletHit(i, j, o.hitPoints); });
       if (o.hitPoints < 1) {
         o.alive = kFalse;
+        tell([&](GameEvents& e) { e.ObjectDestroyed(j); });
         if (o.sprite < kSpriteCount) playfield_.EraseSprite(o.sprite, o.x, o.y);
       }
     }
@@ -67,8 +68,9 @@ void Game::testLoss() {
   state_.turnRight = LooseValue::Boolean(false);
   state_.triggerHeld = kFalse;
   lossReporting_ = true;
-  window_.MessageBox("弾が尽きた!!", mb::OkOnly);
-  window_.MessageBox("地球は滅亡しました", mb::OkOnly);
+  tell([](GameEvents& e) { e.StageLost(); });
+  showMessage("弾が尽きた!!", mb::OkOnly);
+  showMessage("地球は滅亡しました", mb::OkOnly);
   lossReporting_ = false;
   state_.stageRunning = kFalse;
 }

@@ -44,8 +44,11 @@ void Game::StageClear() {
   state_.turnLeft = LooseValue::Boolean(false);
   state_.turnRight = LooseValue::Boolean(false);
   state_.stageRunning = kFalse;
-  window_.MessageBox("敵は全滅しました", mb::Information);
-  window_.ShowResults(ComputeResults(state_));
+  tell([](GameEvents& e) { e.StageCleared(); });
+  showMessage("敵は全滅しました", mb::Information);
+  const ResultsTexts results = ComputeResults(state_);
+  tell([&](GameEvents& e) { e.ResultsShown(results); });
+  window_.ShowResults(results);
 }
 
 }  // namespace tovarin

@@ -60,7 +60,7 @@ void Game::fire() {
   state_.ammoLeft = state_.ammoLeft.plus(-1);
   state_.shotsFired = state_.shotsFired.plus(1);
   statics_.fireCounter = 0;
-  sound_.PlaySoundFile(kShotSound);
+  tell([&](GameEvents& e) { e.ShotFired(freeSlot); });
   playfield_.SetAmmoLabel(AmmoLabelText(state_.ammoLeft));
   Bullet& b = state_.bullets[freeSlot];
   b.angle = state_.turretAngle;

@@ -10,6 +10,7 @@
 #include <QString>
 #include <array>
 
+#include "core/game_state.h"
 #include "core/playfield.h"
 #include "ui/sprite_images.h"
 
@@ -29,8 +30,9 @@ class PlayfieldSurface : public Playfield {
   static constexpr int kSize = 400;
   static constexpr QRect kLabelBox{232, 0, 161, 25};
   static constexpr QRect kDiscBox{190, 190, 20, 20};
-  static constexpr QPointF kBarrelFixedEnd{200.0, 200.0};
-  static constexpr QPointF kBarrelStartEnd{200.0, 180.0};
+  static constexpr QPointF kBarrelFixedEnd{kTurretX, kTurretY};
+  // Pointing up, as the window first shows it.
+  static constexpr QPointF kBarrelStartEnd{kTurretX, kTurretY - kBarrelLength};
   static constexpr QRgb kBarrelColour = 0xff0000ffu;
   static constexpr QRgb kDiscColour = 0xff00ffffu;
   static constexpr QRgb kOutlineColour = 0xff000000u;

@@ -78,12 +78,12 @@ double ProbeHitRadius(int sprite) {
     GameState& s = run.game.state();
     s.bulletSlots = LooseValue::Number(1);
     s.bulletSpeed = 0;  // the bullet stands at the turret
-    s.bullets[1] = {200.0f, 200.0f, 0, kTrue};
+    s.bullets[1] = {static_cast<float>(kTurretX), static_cast<float>(kTurretY), 0, kTrue};
     s.objectCount = 1;
     StageObject& o = s.objects[1];
     o.sprite = static_cast<std::uint8_t>(sprite);
-    o.x = static_cast<float>(200.0 + distance);
-    o.y = 200.0f;
+    o.x = static_cast<float>(kTurretX + distance);
+    o.y = static_cast<float>(kTurretY);
     o.hitPoints = 1;
     o.stepEnd = 1;  // no steps: it stands still
     o.alive = kTrue;
@@ -134,13 +134,13 @@ std::optional<int> FirstTickInReach(const ObjectPath& path, double radius, const
       if (ray.empty()) continue;
       // The places lie evenly along a line from the turret: look only at those around
       // the object's projection onto it.
-      const double ux = ray[0].x - 200.0, uy = ray[0].y - 200.0;
+      const double ux = ray[0].x - kTurretX, uy = ray[0].y - kTurretY;
       const double len2 = ux * ux + uy * uy;
       if (len2 == 0.0) {
         if (near(p, ray[0])) return static_cast<int>(t);
         continue;
       }
-      const double along = ((p.x - 200.0) * ux + (p.y - 200.0) * uy) / len2;
+      const double along = ((p.x - kTurretX) * ux + (p.y - kTurretY) * uy) / len2;
       if (!(along > -3.0)) continue;
       const long long n0 = static_cast<long long>(std::floor(std::min(along, 1e9)));
       for (long long n = n0 - 1; n <= n0 + 2; ++n) {

@@ -4,6 +4,7 @@
 #include <QPixmap>
 #include <QPushButton>
 
+#include "core/game.h"
 #include "ui/fonts/fonts.h"
 #include "ui/sprites/sprite_resources.h"
 
@@ -29,7 +30,7 @@ QFont FittedFont(QFont font, const QString& text, int width) {
 }  // namespace
 
 AboutBox::AboutBox(QWidget* parent)
-    : OkOnlyDialog(parent, "Form3", QStringLiteral("Tovarin v1.0 について"), {329, 226}, {149, 106}) {
+    : OkOnlyDialog(parent, "Form3", QString::fromUtf8(kAppTitle) + QStringLiteral(" について"), {329, 226}, {149, 106}) {
   const QColor face = palette().color(QPalette::Window);  // labels are opaque in the dialog's own colour
 
   MakeLabel(this, "Label1", {8, 8, 313, 25}, QStringLiteral("ステージ作成可能シューティング"), GothicFont(14.25, true),
@@ -43,7 +44,7 @@ AboutBox::AboutBox(QWidget* parent)
   image->setScaledContents(true);
   image->setPixmap(NightSkyPicture());
 
-  const QString title = QStringLiteral("Tovarin v1.0");
+  const QString title = QString::fromUtf8(kAppTitle);
   QLabel* label2 = MakeLabel(this, "Label2", {96, 48, 217, 57}, title, MinchoFont(36, true, true), Qt::AlignLeft,
                              face, QColor(128, 0, 128));
   // 36 points does not fit 217 pixels with the fonts available here; shrink only as far as needed.

@@ -7,6 +7,7 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+#include "core/game.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/fonts/fonts.h"
 
@@ -15,7 +16,7 @@ namespace tovarin::ui {
 HelpViewer::HelpViewer(const QString& helpFilePath, QWidget* parent)
     : QDialog(parent), source_(QUrl::fromLocalFile(QFileInfo(helpFilePath).absoluteFilePath())) {
   setObjectName("HelpViewer");
-  setWindowTitle(QStringLiteral("Tovarin v1.0 ヘルプ"));
+  setWindowTitle(QString::fromUtf8(kAppTitle) + QStringLiteral(" ヘルプ"));
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                  Qt::WindowMinMaxButtonsHint);
   resize(640, 560);

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTranslator>
 
+#include "core/game.h"
 #include "core/window.h"
 #include "ui/dialogs/dialogs.h"
 
@@ -74,7 +75,7 @@ constexpr const char* kAnswerProperty = "tovarinAnswer";
 std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const QString& text, int style, const QString& details) {
   InstallDetailsTranslator();
   auto box = std::make_unique<QMessageBox>(parent);
-  box->setWindowTitle(QStringLiteral("Tovarin v1.0"));
+  box->setWindowTitle(QString::fromUtf8(kAppTitle));
   box->setTextFormat(Qt::PlainText);
   box->setText(text);
   box->setIcon(IconFor(style));

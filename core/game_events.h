@@ -1,0 +1,32 @@
+#pragma once
+// What happens in a game, told as it happens: the one account of shots, hits, the
+// windows the game opens and the end of a stage. The game's sounds are played from
+// it, and anything else that follows a game (the stage tool) listens to it too,
+// rather than working events out from what is drawn.
+#include <string>
+
+#include "core/window.h"
+
+namespace tovarin {
+
+class GameEvents {
+ public:
+  virtual ~GameEvents() = default;
+  // A bullet leaves bullet slot `slot` (the shot has been counted and the
+  // ammunition spent; the bullet is put into its slot right after).
+  virtual void ShotFired(int slot) { (void)slot; }
+  // The bullet in `slot` hits object `object`, which has `hitPointsLeft` left.
+  // One bullet may hit several objects in the same tick.
+  virtual void BulletHit(int slot, int object, int hitPointsLeft) { (void)slot, (void)object, (void)hitPointsLeft; }
+  // Object `object` is destroyed (told right after the hit that did it).
+  virtual void ObjectDestroyed(int object) { (void)object; }
+  // The stage is won or lost: it stops running now, before the messages.
+  virtual void StageCleared() {}
+  virtual void StageLost() {}
+  // A message box is about to open with `text` and `style`.
+  virtual void MessageShown(const std::string& text, int style) { (void)text, (void)style; }
+  // The results dialog is about to open with these four texts.
+  virtual void ResultsShown(const ResultsTexts& texts) { (void)texts; }
+};
+
+}  // namespace tovarin
