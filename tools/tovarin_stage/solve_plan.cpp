@@ -10,15 +10,17 @@ namespace tovarin::stagetool {
 
 namespace {
 
-// Keeps the texts of the results dialog; everything else is answered at once.
-class ResultsWindow : public NullWindow {
+// Follows the game through its own account of what happens.
+class Account : public GameEvents {
  public:
-  void ShowResults(const ResultsTexts& texts) override {
-    results = texts;
-    shown = true;
-  }
+  void ShotFired(int) override { ++shots; }
+  void ObjectDestroyed(int) override { ++destroyed; }
+  void StageCleared() override { cleared = true; }
+  void ResultsShown(const ResultsTexts& texts) override { results = texts; }
+  int shots = 0;
+  int destroyed = 0;
+  bool cleared = false;
   ResultsTexts results;
-  bool shown = false;
 };
 
 void AddHold(std::vector<Hold>& holds, int key, int from, int to) {
@@ -79,26 +81,25 @@ std::optional<std::string> ReadPlanFile(const std::string& path, std::vector<Pla
 
 Replay ReplayPlan(const GameState& loaded, const std::vector<Hold>& holds, int ticks) {
   Headless io;
-  ResultsWindow window;
-  Game game(io.playfield, io.sound, window);
+  Game game(io.playfield, io.sound, io.window);
+  Account account;
   game.Load();
   game.state() = loaded;
   game.Shokika();
+  game.SetEventListener(&account);
   Replay r;
-  const GameState& s = game.state();
-  for (int t = 1; t <= ticks && !window.shown; ++t) {
+  for (int t = 1; t <= ticks && !account.cleared; ++t) {
     for (const Hold& h : holds)
       if (h.to == t - 1) game.KeyUp(h.keyCode);
     for (const Hold& h : holds)
       if (h.from == t) game.KeyDown(h.keyCode);
     game.Tick();
-    if (window.shown) r.clearTick = t;
+    if (account.cleared) r.clearTick = t;
   }
-  r.cleared = window.shown;
-  r.results = window.results;
-  r.shotsFired = static_cast<int>(s.shotsFired.number());
-  const int count = PassCount(s.objectCount, kMaxObjects);
-  for (int j = 1; j <= count; ++j) r.destroyed += s.objects[j].alive == kFalse;
+  r.cleared = account.cleared;
+  r.results = account.results;
+  r.shotsFired = account.shots;
+  r.destroyed = account.destroyed;
   return r;
 }
 
