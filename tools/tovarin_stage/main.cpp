@@ -86,7 +86,7 @@ constexpr const char* kHelp =
     "  and each bullet's path come from the game core; every plan that clears is played\n"
     "  through the core before it counts. It prints the plan as --hold lines that simulate\n"
     "  plays back (and writes them to PLAN when asked), the results as the results dialog\n"
-    "  shows them, \"results \"NEEDED\" \"FIRED\" \"HIT RATE\" \"RATING\"\", and whether the\n"
+    "  shows them, in simulate's form results \"NEEDED\" \"FIRED\" \"HIT RATE\" \"RATING\", and whether the\n"
     "  number of shots is proven to be the fewest possible and how, or only the best found\n"
     "  when the search stopped. With no clear found it prints the plan that destroys the most\n"
     "  objects and why the search stopped. The answer is the same on every machine whenever\n"
