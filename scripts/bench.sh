@@ -2,7 +2,8 @@
 # Builds and runs the benchmarks, then checks the goals on the medians of repeated runs:
 #  - a tick of the heaviest scene on the real surface costs under a tenth of a full repaint;
 #  - the same tick with a drawing interface that does nothing takes under 10 us;
-#  - loading the largest stage takes under 1 ms and under 20 times reading its bytes.
+#  - loading the largest stage takes under 1 ms and under 20 times reading its bytes;
+#  - tovarin-stage solve answers the largest stage within 60 s (scripts/bench-solve.sh).
 #   scripts/bench.sh [REPETITIONS]   (default 10)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -22,10 +23,13 @@ run() {
 }
 run tovarin_core_bench
 QT_QPA_PLATFORM=offscreen run tovarin_surface_bench
+solve_status=0
+"$root/scripts/bench-solve.sh" || solve_status=1
 
-python3 - "$out/tovarin_core_bench.json" "$out/tovarin_surface_bench.json" <<'PY'
+python3 - "$out/tovarin_core_bench.json" "$out/tovarin_surface_bench.json" "$solve_status" <<'PY'
 import json, sys
 med, cv = {}, {}
+solve_met = sys.argv.pop() == "0"
 for path in sys.argv[1:]:
     data = json.load(open(path))
     for b in data["benchmarks"]:
@@ -54,5 +58,5 @@ goal(f"tick / full repaint = {tick / full:.3f} (under 0.1)", tick / full < 0.1)
 goal(f"tick, drawing nothing = {null:.3f} us (under 10 us)", null < 10)
 goal(f"load of the largest stage = {load:.1f} us (under 1000 us)", load < 1000)
 goal(f"load / reading its bytes = {load / read:.1f} (under 20)", load / read < 20)
-sys.exit(0 if all_met else 1)
+sys.exit(0 if all_met and solve_met else 1)
 PY

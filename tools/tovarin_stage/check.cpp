@@ -7,6 +7,7 @@
 #include <cmath>
 #include <ostream>
 
+#include "solve.h"
 #include "stage_run.h"
 #include "text.h"
 
@@ -191,8 +192,14 @@ int RunCheck(const std::vector<std::string>& files, std::ostream& out) {
     const std::int32_t shotsNeeded = ShotsNeeded(f->state);
     out << path << ": OK\n";
     PrintSummary(out, *f, shotsNeeded);
+    const QuickSearch quick = QuickSolve(f->state);
+    out << "  " << quick.note << '\n';
     for (const Warning& w : Warnings(*f, shotsNeeded))
       out << path << ':' << w.at.line << ':' << w.at.column << ": warning: " << w.text << '\n';
+    if (quick.warning) {
+      const FieldPosition at = f->at("object count");
+      out << path << ':' << at.line << ':' << at.column << ": warning: " << *quick.warning << '\n';
+    }
   }
   return status;
 }

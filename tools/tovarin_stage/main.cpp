@@ -13,6 +13,8 @@
 #include "output_file.h"
 #include "preview.h"
 #include "simulate.h"
+#include "solve.h"
+#include "solve_plan.h"
 #include "ui/fonts/fonts.h"
 
 namespace {
@@ -22,7 +24,8 @@ using namespace tovarin::stagetool;
 constexpr const char* kUsage =
     "usage: tovarin-stage check FILE...\n"
     "       tovarin-stage preview FILE -o OUT.png [--ticks N] [--scale K]\n"
-    "       tovarin-stage simulate FILE [--ticks N] [--hold KEY:FROM-TO]... [--frame OUT.png]\n"
+    "       tovarin-stage simulate FILE [--ticks N] [--hold KEY:FROM-TO]... [--plan PLAN] [--frame OUT.png]\n"
+    "       tovarin-stage solve FILE [--ticks N] [--time SECONDS] [--plan-out PLAN]\n"
     "       tovarin-stage --help\n";
 
 constexpr const char* kHelp =
@@ -77,10 +80,26 @@ constexpr const char* kHelp =
     "    tick N: results \"NEEDED\" \"FIRED\" \"HIT RATE\" \"RATING\"\n"
     "    end: tick N running|cleared|lost\n"
     "  Texts are in double quotes, with \\ \" and line ends escaped. --frame writes the\n"
-    "  playfield as it stands after the last tick.\n"
+    "  playfield as it stands after the last tick. --plan reads further holds from the file\n"
+    "  PLAN: one \"--hold KEY:FROM-TO\" per line; blank lines and lines starting with # are\n"
+    "  skipped.\n"
+    "\n"
+    "tovarin-stage solve FILE [--ticks N] [--time SECONDS] [--plan-out PLAN]\n"
+    "  Searches for the fewest shots that clear the stage from a fresh start within N ticks\n"
+    "  (default 3600), using both cores for at most SECONDS (default 60). The objects' motion\n"
+    "  and each bullet's path come from the game core; every plan that clears is played\n"
+    "  through the core before it counts. It prints the plan as --hold lines that simulate\n"
+    "  plays back (and writes them to PLAN when asked), the results as the results dialog\n"
+    "  shows them, in simulate's form results \"NEEDED\" \"FIRED\" \"HIT RATE\" \"RATING\", and whether the\n"
+    "  number of shots is proven to be the fewest possible and how, or only the best found\n"
+    "  when the search stopped. With no clear found it prints the plan that destroys the most\n"
+    "  objects and why the search stopped. The answer is the same on every machine whenever\n"
+    "  the search ends within its time. check runs a short search of fixed size and notes\n"
+    "  the best hit rate it found, with a warning when it found no clear.\n"
     "\n"
     "Output is UTF-8. Exit status: 0 when every file loads, 1 when one does not (or a\n"
-    "picture cannot be written), 2 for wrong usage.\n";
+    "picture cannot be written), 2 for wrong usage. solve: 0 when a clear was found, 1 when\n"
+    "none was.\n";
 
 // Qt's note that it picked a runtime folder itself says nothing to a user of this tool.
 QtMessageHandler qtHandler = nullptr;
@@ -143,11 +162,27 @@ class Args {
 bool IsOption(std::string_view a) { return a.size() > 1 && a[0] == '-'; }
 
 struct Command {
-  enum { Check, Preview, Simulate } kind = Check;
+  enum { Check, Preview, Simulate, Solve } kind = Check;
   std::vector<std::string> files;
   PreviewOptions preview;
   SimulateOptions simulate;
+  SolveOptions solve;
 };
+
+// The holds of a plan file, each checked as --hold checks it.
+std::vector<Hold> ReadPlan(const std::string& path) {
+  std::vector<PlanLine> lines;
+  if (const auto failure = ReadPlanFile(path, lines)) throw UsageError{*failure};
+  std::vector<Hold> holds;
+  for (const PlanLine& line : lines) {
+    try {
+      holds.push_back(ParseHold(line.hold));
+    } catch (const UsageError& e) {
+      throw UsageError{path + ':' + std::to_string(line.line) + ": " + e.what};
+    }
+  }
+  return holds;
+}
 
 Command Parse(int argc, char** argv) {
   if (argc < 2) throw UsageError{"no command given"};
@@ -214,6 +249,9 @@ Command Parse(int argc, char** argv) {
         c.simulate.ticks = ParseInt(args.value(a), "--ticks", 0, 10000000);
       } else if (a == "--hold") {
         c.simulate.holds.push_back(ParseHold(args.value(a)));
+      } else if (a == "--plan") {
+        const auto plan = ReadPlan(args.value(a));
+        c.simulate.holds.insert(c.simulate.holds.end(), plan.begin(), plan.end());
       } else if (a == "--frame") {
         c.simulate.frame = args.value(a);
         if (c.simulate.frame.empty()) throw UsageError{"--frame wants a file name"};
@@ -224,6 +262,30 @@ Command Parse(int argc, char** argv) {
     }
     if (files.size() != 1) throw UsageError{"simulate wants exactly one FILE"};
     c.simulate.file = files[0];
+    return c;
+  }
+
+  if (name == "solve") {
+    c.kind = Command::Solve;
+    while (!args.done()) {
+      const std::string_view a = args.take();
+      if (optionsEnd || !IsOption(a)) {
+        file(a);
+      } else if (a == "--") {
+        optionsEnd = true;
+      } else if (a == "--ticks") {
+        c.solve.ticks = ParseInt(args.value(a), "--ticks", 1, 100000);
+      } else if (a == "--time") {
+        c.solve.seconds = ParseInt(args.value(a), "--time", 1, 86400);
+      } else if (a == "--plan-out") {
+        c.solve.planOut = args.value(a);
+        if (c.solve.planOut.empty()) throw UsageError{"--plan-out wants a file name"};
+      } else {
+        throw UsageError{"solve takes no option \"" + std::string(a) + "\""};
+      }
+    }
+    if (files.size() != 1) throw UsageError{"solve wants exactly one FILE"};
+    c.solve.file = files[0];
     return c;
   }
 
@@ -267,6 +329,9 @@ int main(int argc, char** argv) {
       break;
     case Command::Simulate:
       status = RunSimulate(command.simulate, std::cout, std::cerr);
+      break;
+    case Command::Solve:
+      status = RunSolve(command.solve, std::cout, std::cerr);
       break;
   }
   return FinishStandardOutput(status, std::cerr);

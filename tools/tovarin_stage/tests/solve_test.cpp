@@ -1,0 +1,307 @@
+// tovarin-stage solve as its users meet it: run as a process on the sample stages, on
+// small stages with a known answer and on generated stages, with every plan it prints
+// played back by simulate.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct Run {
+  int code = -1;
+  QString out;
+  QString err;
+  QStringList lines() const { return out.split('\n', Qt::SkipEmptyParts); }
+};
+
+Run Tool(const QStringList& args, const QString& dir = TOVARIN_TOOL_FIXTURES) {
+  QProcess p;
+  p.setWorkingDirectory(dir);
+  p.start(TOVARIN_STAGE_TOOL, args);
+  if (!p.waitForFinished(180000)) return {};
+  Run r;
+  r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  r.out = QString::fromUtf8(p.readAllStandardOutput());
+  r.err = QString::fromUtf8(p.readAllStandardError());
+  return r;
+}
+
+// The --hold lines of solve's plan, as simulate takes them.
+QStringList PlanArgs(const Run& r) {
+  QStringList args;
+  for (const QString& line : r.lines())
+    if (line.startsWith("    --hold ")) args << "--hold" << line.mid(11);
+  return args;
+}
+
+QString Field(const Run& r, const QString& start) {
+  for (const QString& line : r.lines())
+    if (line.startsWith(start)) return line.mid(start.size());
+  return {};
+}
+
+int Number(const QString& text) { return text.section(' ', 0, 0).toInt(); }
+
+// Plays solve's plan with simulate (from the plan file when there is one) and checks
+// it comes to what solve said: the same results on the same tick, or as many objects
+// destroyed.
+void CheckReplay(const QString& dir, const QString& file, const Run& solved, const QString& planFile = {}) {
+  const QString clearTick = Field(solved, "  cleared on tick ").section(' ', 0, 0);
+  QStringList args{"simulate", file, "--ticks", clearTick.isEmpty() ? "3600" : clearTick};
+  args += planFile.isEmpty() ? PlanArgs(solved) : QStringList{"--plan", planFile};
+  const Run sim = Tool(args, dir);
+  QCOMPARE(sim.code, 0);
+  const QStringList lines = sim.lines();
+  if (solved.code == 0) {
+    QCOMPARE(lines.last(), "end: tick " + clearTick + " cleared");
+    QCOMPARE(lines.value(lines.size() - 2), "tick " + clearTick + ": " + Field(solved, "  results ").prepend("results "));
+    const QString fired = Field(solved, "  cleared on tick ").section(" with ", 1).section(' ', 0, 0);
+    QCOMPARE(QString::number(lines.filter(": shot slot ").size()), fired);
+  } else {
+    const int destroyed = Number(Field(solved, "  most objects destroyed: "));
+    QCOMPARE(lines.filter(": destroyed object ").size(), destroyed);
+  }
+}
+
+}  // namespace
+
+class SolveTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void solvesTheSampleStagesAtFullHitRate_data() {
+    QTest::addColumn<QString>("file");
+    for (const QString& s : QDir(TOVARIN_SAMPLE_STAGES).entryList({"*.TVD"}, QDir::Files, QDir::Name))
+      QTest::newRow(qPrintable(s)) << s;
+  }
+  void solvesTheSampleStagesAtFullHitRate() {
+    QFETCH(QString, file);
+    QTemporaryDir dir;
+    const QString plan = dir.filePath("plan.txt");
+    const Run r = Tool({"solve", file, "--time", "8", "--plan-out", plan}, TOVARIN_SAMPLE_STAGES);
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.lines().first(), file + ": cleared");
+    // Every sample can be cleared with no shot wasted; one bullet may even take two objects.
+    const QStringList results = Field(r, "  results ").split("\" \"");
+    QCOMPARE(results.size(), 4);
+    const int needed = Number(results[0].mid(1));
+    const int fired = Number(results[1]);
+    QVERIFY2(fired <= needed, qPrintable(r.out));
+    QVERIFY(Field(r, "  proven fewest: ").size() > 0 || Field(r, "  best found, not proven fewest: ").size() > 0);
+    // The plan file holds the same plan, and simulate plays it to the same clear.
+    QFile f(plan);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QStringList planLines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    QVERIFY(planLines.first().startsWith("# tovarin-stage solve "));
+    QCOMPARE(planLines.mid(1).join(' ').split(' '), PlanArgs(r));
+    CheckReplay(TOVARIN_SAMPLE_STAGES, file, r, plan);
+    CheckReplay(TOVARIN_SAMPLE_STAGES, file, r);
+  }
+
+  void provesTheFewestOnAStageWithNoDoubleHits() {
+    const Run r = Tool({"solve", "TRAINING.TVD"}, TOVARIN_SAMPLE_STAGES);
+    QCOMPARE(r.code, 0);
+    QCOMPARE(Field(r, "  results "), "\"10 発\" \"10 発\" \"100. ％\" \"Sharpshooter!\"");
+    QVERIFY(Field(r, "  proven fewest: ").startsWith("the objects take 10 hits and no bullet can hit two"));
+  }
+
+  // One object three hits strong straight right of the turret: 18 ticks of turning
+  // would face it, yet a bullet from 10 degrees already hits it.
+  void findsExactlyThreeShots() {
+    const Run r = Tool({"solve", "solve_three.TVD"});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.lines(), QStringList({"solve_three.TVD: cleared", "  plan:", "    --hold right:1-17",
+                                     "    --hold space:16-16", "    --hold space:19-19", "    --hold space:22-22",
+                                     "  results \"3 発\" \"3 発\" \"100. ％\" \"Perfect\"",
+                                     "  cleared on tick 32 with 3 shots",
+                                     "  proven fewest: the objects take 3 hits and no bullet can hit two of them at "
+                                     "once (they never come that close together)",
+                                     "  within 3600 ticks"}));
+    CheckReplay(TOVARIN_TOOL_FIXTURES, "solve_three.TVD", r);
+  }
+
+  // Bullets of speed 0 stand at the turret and keep their one slot until the object,
+  // passing through the turret, runs into them.
+  void solvesWithStandingBullets() {
+    const Run r = Tool({"solve", "solve_still.TVD"});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(Field(r, "  results "), "\"3 発\" \"3 発\" \"100. ％\" \"Perfect\"");
+    QVERIFY(!Field(r, "  proven fewest: ").isEmpty());
+    CheckReplay(TOVARIN_TOOL_FIXTURES, "solve_still.TVD", r);
+  }
+
+  // A search that ends within its time gives the same answer every run, on two threads.
+  void answersTheSameEveryRun() {
+    const Run first = Tool({"solve", "DAI1MEN.TVD"}, TOVARIN_SAMPLE_STAGES);
+    QCOMPARE(first.code, 0);
+    QVERIFY2(!first.out.contains("time ran out"), qPrintable(first.out));
+    QCOMPARE(Tool({"solve", "DAI1MEN.TVD"}, TOVARIN_SAMPLE_STAGES).out, first.out);
+  }
+
+  void provesAStageCannotBeCleared_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("destroyed");
+    QTest::newRow("ammunition") << "solve_noammo.TVD"
+                                << "the ammunition (3) is less than the 4 shots the objects need"
+                                << "0 of 2 (with 1 shot)";
+    QTest::newRow("reach") << "solve_unreachable.TVD"
+                           << "object 2 never comes within reach of a bullet in 3600 ticks"
+                           << "1 of 2 (with 1 shot)";
+    // Two objects one bullet takes at once, and one shot for the one hit point left.
+    QTest::newRow("double hit") << "sim_double.TVD"
+                                << "the ammunition (1) is less than the 2 shots the objects need"
+                                << "1 of 2 (with 1 shot)";
+  }
+  void provesAStageCannotBeCleared() {
+    QFETCH(QString, file);
+    QFETCH(QString, reason);
+    QFETCH(QString, destroyed);
+    const Run r = Tool({"solve", file});
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.lines().first(), file + ": no clear found");
+    QCOMPARE(Field(r, "  proven: no clear is possible: "), reason);
+    QCOMPARE(Field(r, "  most objects destroyed: "), destroyed);
+    CheckReplay(TOVARIN_TOOL_FIXTURES, file, r);
+  }
+
+  // The second object shows only while the turret is still turning towards it.
+  void saysWhyTheSearchStopped() {
+    const Run r = Tool({"solve", "solve_toolate.TVD", "--time", "30"});
+    QCOMPARE(r.code, 1);
+    QVERIFY(Field(r, "  no clear found: ").startsWith("every plan the search tries was tried"));
+    QCOMPARE(Field(r, "  most objects destroyed: "), "1 of 2 (with 1 shot)");
+    CheckReplay(TOVARIN_TOOL_FIXTURES, "solve_toolate.TVD", r);
+
+    const Run check = Tool({"check", "solve_toolate.TVD"});
+    QCOMPARE(check.code, 0);
+    QVERIFY(check.lines().contains("  best hit rate found: none"));
+    QVERIFY(check.lines().contains("solve_toolate.TVD:6:1: warning: a short search found no clear in 3600 ticks (at "
+                                   "most 1 of 2 objects destroyed); tovarin-stage solve searches longer"));
+  }
+
+  void checkNotesTheBestHitRate() {
+    const Run r = Tool({"check", "solve_three.TVD", "solve_noammo.TVD"});
+    QCOMPARE(r.code, 0);
+    QVERIFY(r.lines().contains("  best hit rate found: 100. ％ (3 shots, proven fewest)"));
+    QVERIFY(r.lines().contains("  best hit rate found: none (no clear is possible: the ammunition (3) is less than "
+                               "the 4 shots the objects need)"));
+    // The short search is bounded by work, so check says the same every time.
+    QCOMPARE(Tool({"check", "KESSEN.TVD"}, TOVARIN_SAMPLE_STAGES).out,
+             Tool({"check", "KESSEN.TVD"}, TOVARIN_SAMPLE_STAGES).out);
+  }
+
+  void solvesWithinFewerTicks() {
+    const Run r = Tool({"solve", "solve_three.TVD", "--ticks", "25"});
+    QCOMPARE(r.code, 1);
+    QCOMPARE(Field(r, "  most objects destroyed: "), "0 of 1 (with 0 shots)");
+  }
+
+  // Stages made up at random (the same ones each run): whatever solve says, simulate
+  // plays its plan to it.
+  void replaysItsPlansOnGeneratedStages() {
+    QTemporaryDir dir;
+    QRandomGenerator random(20261213);
+    for (int n = 0; n < 8; ++n) {
+      const int objects = 1 + random.bounded(4);
+      QString text = QString("Generated %1\n%2\n%3\n%4\n%5\n%6\n")
+                         .arg(n)
+                         .arg(4 + random.bounded(12))
+                         .arg(1 + random.bounded(4))
+                         .arg(random.bounded(6))
+                         .arg(5 + random.bounded(8))
+                         .arg(objects);
+      for (int i = 0; i < objects; ++i) {
+        text += QString("%1,%2,%3,%4\n")
+                    .arg(1 + random.bounded(6))
+                    .arg(1 + random.bounded(3))
+                    .arg(60 + random.bounded(280))
+                    .arg(60 + random.bounded(280));
+        const int steps = 1 + random.bounded(3);
+        for (int j = 0; j < steps; ++j) {
+          switch (random.bounded(3)) {
+            case 0:
+              text += QString("1,%1,%2,0,%3\n").arg(random.bounded(5) - 2).arg(random.bounded(5) - 2).arg(10 + random.bounded(40));
+              break;
+            case 1:
+              text += QString("2,%1,%2,%3,%4\n").arg(random.bounded(81) - 40).arg(random.bounded(81) - 40).arg(random.bounded(13) - 6).arg(10 + random.bounded(60));
+              break;
+            default:
+              text += QString("3,%1,%2,0,%3\n").arg(40 + random.bounded(320)).arg(40 + random.bounded(320)).arg(5 + random.bounded(30));
+          }
+        }
+        text += "4\n";
+      }
+      text += "A\n90\nB\n70\nC\n50\nD\n30\nE\n";
+      const QString name = QString("gen%1.TVD").arg(n);
+      QFile f(dir.filePath(name));
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(text.toUtf8());
+      f.close();
+      const Run r = Tool({"solve", name, "--ticks", "900", "--time", "3"}, dir.path());
+      QVERIFY2(r.code == 0 || r.code == 1, qPrintable(name + ": " + r.err));
+      QVERIFY2(r.lines().first() == name + (r.code == 0 ? ": cleared" : ": no clear found"), qPrintable(r.out));
+      CheckReplay(dir.path(), name, r);
+    }
+  }
+
+  void readsAPlanFile() {
+    QTemporaryDir dir;
+    const QString plan = dir.filePath("plan");
+    QFile f(plan);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("# three shots\n\n--hold right:1-17\r\n  --hold space:16-16\nspace:19-19\n--hold space:22-22\n");
+    f.close();
+    const Run r = Tool({"simulate", "solve_three.TVD", "--ticks", "32", "--plan", plan});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.lines().mid(r.lines().size() - 2),
+             QStringList({"tick 32: results \"3 発\" \"3 発\" \"100. ％\" \"Perfect\"", "end: tick 32 cleared"}));
+  }
+
+  void usageErrorsExitWithTwo_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("plan");
+    QTest::newRow("solve no file") << QStringList{"solve"} << QString();
+    QTest::newRow("solve two files") << QStringList{"solve", "solve_three.TVD", "solve_noammo.TVD"} << QString();
+    QTest::newRow("solve ticks 0") << QStringList{"solve", "solve_three.TVD", "--ticks", "0"} << QString();
+    QTest::newRow("solve time text") << QStringList{"solve", "solve_three.TVD", "--time", "long"} << QString();
+    QTest::newRow("solve unknown option") << QStringList{"solve", "solve_three.TVD", "--hold", "space:1-1"}
+                                          << QString();
+    QTest::newRow("plan missing") << QStringList{"simulate", "solve_three.TVD", "--plan", "no-such-plan"}
+                                  << QString();
+    QTest::newRow("plan bad key") << QStringList{"simulate", "solve_three.TVD", "--plan"} << "--hold up:1-2\n";
+    QTest::newRow("plan other option") << QStringList{"simulate", "solve_three.TVD", "--plan"} << "--ticks 5\n";
+  }
+  void usageErrorsExitWithTwo() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, plan);
+    QTemporaryDir dir;
+    if (!plan.isEmpty()) {
+      QFile f(dir.filePath("plan"));
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(("# a plan\n" + plan).toUtf8());
+      f.close();
+      args << f.fileName();
+    }
+    const Run r = Tool(args);
+    QCOMPARE(r.code, 2);
+    QCOMPARE(r.out, QString());
+    QVERIFY(r.err.startsWith("tovarin-stage: "));
+    if (!plan.isEmpty()) QVERIFY2(r.err.contains("plan:2: "), qPrintable(r.err));
+  }
+
+  void helpExplainsSolve() {
+    const Run r = Tool({"--help"});
+    QCOMPARE(r.code, 0);
+    for (const char* word : {"solve FILE [--ticks N] [--time SECONDS] [--plan-out PLAN]", "--plan PLAN"})
+      QVERIFY2(r.out.contains(word), word);
+  }
+};
+
+QTEST_GUILESS_MAIN(SolveTest)
+#include "solve_test.moc"
