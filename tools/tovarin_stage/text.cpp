@@ -7,11 +7,16 @@ namespace tovarin::stagetool {
 
 namespace {
 
+// Plain digits as stage makers write them (1000000, 0.0001); an exponent only for
+// magnitudes nobody writes out in full.
 template <typename T>
 std::string Shortest(T v) {
   if (v == 0) return "0";  // also -0
-  char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  const T magnitude = v < 0 ? -v : v;
+  const bool plain = magnitude >= T(1e-6) && magnitude < T(1e21);
+  char buf[400];
+  const auto r = plain ? std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed)
+                       : std::to_chars(buf, buf + sizeof buf, v);
   return std::string(buf, r.ptr);
 }
 
