@@ -20,6 +20,10 @@ struct LoadFailure {
   // The same in Japanese, with the help file's names of the fields, for the
   // details section of the message box.
   std::string DetailsJapanese() const;
+  // Its parts in Japanese, each as DetailsJapanese() gives it.
+  std::string FieldJapanese() const;
+  std::string ExpectedJapanese() const;
+  std::string FoundJapanese() const;
 
   friend bool operator==(const LoadFailure&, const LoadFailure&) = default;
 };

@@ -112,6 +112,10 @@ std::string PhraseJa(std::string_view text) {
 
 }  // namespace
 
+std::string LoadFailure::FieldJapanese() const { return FieldJa(field); }
+std::string LoadFailure::ExpectedJapanese() const { return PhraseJa(expected); }
+std::string LoadFailure::FoundJapanese() const { return PhraseJa(found); }
+
 std::string LoadFailure::DetailsJapanese() const {
   if (line <= 0) {
     return "ステージファイルを開けませんでした。\n必要なもの: " + PhraseJa(expected) + "\n実際: " + PhraseJa(found);

@@ -12,19 +12,22 @@
 #include "core/game.h"
 #include "preview.h"
 #include "simulate.h"
+#include "tr.h"
 #include "ui/fonts/fonts.h"
 
 namespace {
 
 using namespace tovarin::stagetool;
 
-constexpr const char* kUsage =
+constexpr const char* kUsage = QT_TRANSLATE_NOOP(
+    "Usage",
     "usage: tovarin-stage check FILE...\n"
     "       tovarin-stage preview FILE -o OUT.png [--ticks N] [--scale K]\n"
     "       tovarin-stage simulate FILE [--ticks N] [--hold KEY:FROM-TO]... [--frame OUT.png]\n"
-    "       tovarin-stage --help\n";
+    "       tovarin-stage --help\n");
 
-constexpr const char* kHelp =
+constexpr const char* kHelp = QT_TRANSLATE_NOOP(
+    "Help",
     "tovarin-stage - check, preview and play a Tovarin stage file without the game window.\n"
     "\n"
     "Everything goes through the game's own stage loader, game core and playfield surface,\n"
@@ -72,11 +75,13 @@ constexpr const char* kHelp =
     "    tick N: message \"TEXT\"\n"
     "    tick N: results \"NEEDED\" \"FIRED\" \"HIT RATE\" \"RATING\"\n"
     "    end: tick N running|cleared|lost\n"
-    "  Texts are in double quotes, with \\ \" and line ends escaped. --frame writes the\n"
+    "  Texts are in double quotes, with \\ \" and line ends escaped. These lines are a\n"
+    "  format for scripts: they stay exactly as shown in every locale. --frame writes the\n"
     "  playfield as it stands after the last tick.\n"
     "\n"
-    "Output is UTF-8. Exit status: 0 when every file loads, 1 when one does not (or a\n"
-    "picture cannot be written), 2 for wrong usage.\n";
+    "Output is UTF-8, in Japanese when LC_ALL, LC_MESSAGES or LANG (the first that is set)\n"
+    "starts with \"ja\", in English otherwise. Exit status: 0 when every file loads, 1 when\n"
+    "one does not (or a picture cannot be written), 2 for wrong usage.\n");
 
 // Qt's note that it picked a runtime folder itself says nothing to a user of this tool.
 QtMessageHandler qtHandler = nullptr;
@@ -93,8 +98,8 @@ int ParseInt(std::string_view text, const char* option, int low, int high) {
   int value = 0;
   const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
   if (r.ec != std::errc() || r.ptr != text.data() + text.size() || value < low || value > high)
-    throw UsageError{std::string(option) + " wants a whole number from " + std::to_string(low) + " to " +
-                     std::to_string(high) + ", not \"" + std::string(text) + "\""};
+    throw UsageError{Tr("Usage", "%1 wants a whole number from %2 to %3, not \"%4\"")
+                         .arg(option).arg(low).arg(high).arg(std::string(text))};
   return value;
 }
 
@@ -102,7 +107,7 @@ Hold ParseHold(std::string_view text) {
   const auto colon = text.find(':');
   const auto dash = text.find('-', colon == std::string_view::npos ? 0 : colon);
   if (colon == std::string_view::npos || dash == std::string_view::npos)
-    throw UsageError{"--hold wants KEY:FROM-TO, not \"" + std::string(text) + "\""};
+    throw UsageError{Tr("Usage", "--hold wants KEY:FROM-TO, not \"%1\"").arg(std::string(text))};
   const std::string_view key = text.substr(0, colon);
   Hold h;
   if (key == "left") {
@@ -112,11 +117,11 @@ Hold ParseHold(std::string_view text) {
   } else if (key == "space") {
     h.keyCode = tovarin::kKeySpace;
   } else {
-    throw UsageError{"--hold: the key is left, right or space, not \"" + std::string(key) + "\""};
+    throw UsageError{Tr("Usage", "--hold: the key is left, right or space, not \"%1\"").arg(std::string(key))};
   }
   h.from = ParseInt(text.substr(colon + 1, dash - colon - 1), "--hold FROM", 1, 100000000);
   h.to = ParseInt(text.substr(dash + 1), "--hold TO", 1, 100000000);
-  if (h.to < h.from) throw UsageError{"--hold: TO comes before FROM in \"" + std::string(text) + "\""};
+  if (h.to < h.from) throw UsageError{Tr("Usage", "--hold: TO comes before FROM in \"%1\"").arg(std::string(text))};
   return h;
 }
 
@@ -127,7 +132,7 @@ class Args {
   bool done() const { return next_ >= args_.size(); }
   std::string_view take() { return args_[next_++]; }
   std::string value(std::string_view option) {
-    if (done()) throw UsageError{std::string(option) + " wants a value"};
+    if (done()) throw UsageError{Tr("Usage", "%1 wants a value").arg(std::string(option))};
     return std::string(take());
   }
 
@@ -146,7 +151,7 @@ struct Command {
 };
 
 Command Parse(int argc, char** argv) {
-  if (argc < 2) throw UsageError{"no command given"};
+  if (argc < 2) throw UsageError{Tr("Usage", "no command given")};
   const std::string_view name = argv[1];
   Command c;
   Args args(argc, argv);
@@ -162,12 +167,12 @@ Command Parse(int argc, char** argv) {
       if (!optionsEnd && a == "--") {
         optionsEnd = true;
       } else if (!optionsEnd && IsOption(a)) {
-        throw UsageError{"check takes no option \"" + std::string(a) + "\""};
+        throw UsageError{Tr("Usage", "check takes no option \"%1\"").arg(std::string(a))};
       } else {
         file(a);
       }
     }
-    if (files.empty()) throw UsageError{"check wants at least one FILE"};
+    if (files.empty()) throw UsageError{Tr("Usage", "check wants at least one FILE")};
     c.files = files;
     return c;
   }
@@ -188,11 +193,11 @@ Command Parse(int argc, char** argv) {
       } else if (a == "--scale") {
         c.preview.scale = ParseInt(args.value(a), "--scale", 1, 16);
       } else {
-        throw UsageError{"preview takes no option \"" + std::string(a) + "\""};
+        throw UsageError{Tr("Usage", "preview takes no option \"%1\"").arg(std::string(a))};
       }
     }
-    if (files.size() != 1) throw UsageError{"preview wants exactly one FILE"};
-    if (c.preview.output.empty()) throw UsageError{"preview wants -o OUT.png"};
+    if (files.size() != 1) throw UsageError{Tr("Usage", "preview wants exactly one FILE")};
+    if (c.preview.output.empty()) throw UsageError{Tr("Usage", "preview wants -o OUT.png")};
     if (!haveTicks) c.preview.ticks = -1;
     c.preview.file = files[0];
     return c;
@@ -212,27 +217,28 @@ Command Parse(int argc, char** argv) {
         c.simulate.holds.push_back(ParseHold(args.value(a)));
       } else if (a == "--frame") {
         c.simulate.frame = args.value(a);
-        if (c.simulate.frame.empty()) throw UsageError{"--frame wants a file name"};
+        if (c.simulate.frame.empty()) throw UsageError{Tr("Usage", "--frame wants a file name")};
       } else {
-        throw UsageError{"simulate takes no option \"" + std::string(a) + "\""};
+        throw UsageError{Tr("Usage", "simulate takes no option \"%1\"").arg(std::string(a))};
       }
     }
-    if (files.size() != 1) throw UsageError{"simulate wants exactly one FILE"};
+    if (files.size() != 1) throw UsageError{Tr("Usage", "simulate wants exactly one FILE")};
     c.simulate.file = files[0];
     return c;
   }
 
-  throw UsageError{"unknown command \"" + std::string(name) + "\""};
+  throw UsageError{Tr("Usage", "unknown command \"%1\"").arg(std::string(name))};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  InstallTranslation();
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
     if (a == "--") break;
     if (a == "-h" || a == "--help") {
-      std::cout << kUsage << '\n' << kHelp;
+      std::cout << Tr("Usage", kUsage) << '\n' << Tr("Help", kHelp);
       return 0;
     }
   }
@@ -240,7 +246,7 @@ int main(int argc, char** argv) {
   try {
     command = Parse(argc, argv);
   } catch (const UsageError& e) {
-    std::cerr << "tovarin-stage: " << e.what << '\n' << kUsage;
+    std::cerr << "tovarin-stage: " << e.what << '\n' << Tr("Usage", kUsage);
     return 2;
   }
 

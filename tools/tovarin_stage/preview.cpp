@@ -19,6 +19,7 @@
 
 #include "core/headless.h"
 #include "stage_run.h"
+#include "tr.h"
 #include "ui/playfield_surface.h"
 
 namespace tovarin::stagetool {
@@ -113,7 +114,7 @@ int RunPreview(const PreviewOptions& options, std::ostream& out, std::ostream& e
     for (int i = 1; i <= count; ++i) Trace(painter, paths[i].points, i, k);
   }
   if (!picture.save(QString::fromStdString(options.output), "PNG")) {
-    err << "tovarin-stage: cannot write " << options.output << '\n';
+    err << "tovarin-stage: " << Tr("Output", "cannot write %1").arg(options.output) << '\n';
     return 1;
   }
   return 0;

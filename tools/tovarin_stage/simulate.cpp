@@ -18,6 +18,7 @@
 
 #include "core/game.h"
 #include "stage_run.h"
+#include "tr.h"
 #include "text.h"
 #include "ui/playfield_surface.h"
 
@@ -163,7 +164,7 @@ int RunSimulate(const SimulateOptions& options, std::ostream& out, std::ostream&
   out << "end: tick " << options.ticks << ' ' << state << '\n';
 
   if (!options.frame.empty() && !surface->image().save(QString::fromStdString(options.frame), "PNG")) {
-    err << "tovarin-stage: cannot write " << options.frame << '\n';
+    err << "tovarin-stage: " << Tr("Output", "cannot write %1").arg(options.frame) << '\n';
     return 1;
   }
   return 0;

@@ -1,5 +1,7 @@
 #include "text.h"
 
+#include "tr.h"
+
 #include <charconv>
 #include <cstdio>
 
@@ -26,7 +28,7 @@ std::string Num(double v) { return Shortest(v); }
 std::string Num(float v) { return Shortest(v); }
 
 std::string Loose(const LooseValue& v) {
-  if (v.isEmpty()) return "(empty)";
+  if (v.isEmpty()) return Tr("Value", "(empty)");
   if (v.isText()) return Quote(v.text());
   return Num(v.number());
 }
