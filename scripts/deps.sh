@@ -7,7 +7,7 @@ packages=(
   clang libclang-rt-14-dev
   qt6-base-dev qt6-multimedia-dev libgl1-mesa-dev qt6-tools-dev qt6-l10n-tools
   fonts-ipafont-gothic fonts-ipafont-mincho
-  desktop-file-utils appstream shared-mime-info libglib2.0-bin man-db groff-base
+  desktop-file-utils appstream shared-mime-info libglib2.0-bin man-db groff-base lintian
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -12,6 +12,14 @@ jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build" --output-on-failure --parallel "$jobs"
 
+# The Debian package, where the machine has the tools to make one.
+if command -v dpkg-deb >/dev/null; then
+  echo "== Debian package =="
+  "$root/scripts/package-check.sh"
+else
+  echo "dpkg-deb missing: Debian package check skipped"
+fi
+
 echo "== Sanitizer build (core and stage files) =="
 cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVARIN_WITH_QT=OFF -DTOVARIN_SANITIZE=ON >/dev/null
 cmake --build "$asan" --parallel "$jobs"
