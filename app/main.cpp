@@ -1,18 +1,29 @@
 // Start-up: the application, the fonts of the design, the main window and its timer.
 #include <QApplication>
+#include <QTimer>
+#include <cstdio>
 
 #include "ui/desktop_look.h"
+#include "app/command_line.h"
 #include "ui/fonts/fonts.h"
 #include "ui/game_timer.h"
 #include "ui/main_window.h"
 #include "ui/sprite_images.h"
 
 int main(int argc, char** argv) {
+  QApplication::setApplicationName(QStringLiteral("Tovarin"));
+  QApplication::setApplicationVersion(QStringLiteral("1.0"));
+  // Help, version and mistakes are answered before anything needs a display.
+  const tovarin::app::CommandLine command = tovarin::app::ParseCommandLine(tovarin::app::ArgumentList(argc, argv));
+  if (!command.run) {
+    std::fputs(command.output.toLocal8Bit().constData(), stdout);
+    std::fputs(command.error.toLocal8Bit().constData(), stderr);
+    return command.status;
+  }
+
   // A scaled screen enlarges the playfield by whole pixels only, so it stays sharp.
   QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Tovarin"));
-  QApplication::setApplicationVersion(QStringLiteral("1.0"));
   QGuiApplication::setDesktopFileName(QStringLiteral("tovarin"));  // ties the window to tovarin.desktop
   QApplication::setWindowIcon(tovarin::ui::NightSkyIcon());
   tovarin::ui::InstallFontSubstitutes();
@@ -21,5 +32,8 @@ int main(int argc, char** argv) {
   tovarin::ui::MainWindow form1;
   form1.Load();
   form1.timer1()->start();
+  // A stage named on the command line opens once the window is up, as after File > Open.
+  if (!command.stageFile.isEmpty())
+    QTimer::singleShot(0, &form1, [&form1, file = command.stageFile] { form1.OpenChosenFile(file); });
   return QApplication::exec();
 }

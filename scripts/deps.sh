@@ -5,9 +5,10 @@ packages=(
   build-essential cmake ninja-build pkg-config python3
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  qt6-base-dev qt6-multimedia-dev libgl1-mesa-dev
-  fonts-ipafont-gothic fonts-ipafont-mincho qt6-translations-l10n
+  qt6-base-dev qt6-multimedia-dev libgl1-mesa-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
+  fonts-ipafont-gothic fonts-ipafont-mincho
   xvfb xauth xdotool x11-apps
+  desktop-file-utils appstream shared-mime-info libglib2.0-bin man-db groff-base lintian
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -31,6 +31,14 @@ for program in tovarin tovarin-stage; do
   [[ -x "$plain/game/$program" ]] || { echo "The build without tests made no $program" >&2; exit 1; }
 done
 
+# The Debian package, where the machine has the tools to make one.
+if command -v dpkg-deb >/dev/null; then
+  echo "== Debian package =="
+  "$root/scripts/package-check.sh"
+else
+  echo "dpkg-deb missing: Debian package check skipped"
+fi
+
 echo "== Sanitizer build (core and stage files) =="
 cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVARIN_WITH_QT=OFF -DTOVARIN_SANITIZE=ON >/dev/null
 cmake --build "$asan" --parallel "$jobs"

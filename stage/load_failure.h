@@ -61,6 +61,10 @@ struct LoadFailure {
   // details section of the message box.
   std::string DetailsJapanese() const;
   std::vector<std::string> HintsJapanese() const;
+  // Its parts in Japanese, each as DetailsJapanese() gives it.
+  std::string FieldJapanese() const;
+  std::string ExpectedJapanese() const;
+  std::string FoundJapanese() const;
 
   friend bool operator==(const LoadFailure&, const LoadFailure&) = default;
 };

@@ -148,6 +148,10 @@ std::string RecordJa(std::string_view record) {
 
 }  // namespace
 
+std::string LoadFailure::FieldJapanese() const { return FieldJa(field); }
+std::string LoadFailure::ExpectedJapanese() const { return PhraseJa(expected); }
+std::string LoadFailure::FoundJapanese() const { return PhraseJa(found); }
+
 std::vector<std::string> LoadFailure::HintsJapanese() const {
   std::vector<std::string> hints;
   const std::string count = Where(objectCount) + "のオブジェクト数は " + objectCount.value;

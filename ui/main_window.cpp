@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMenuBar>
 
+#include "stage/chosen_file.h"
 #include "stage/stage_loader.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/game_timer.h"
@@ -148,6 +150,11 @@ void MainWindow::onOpen() {
   // The chooser exists only while it is shown.
   std::unique_ptr<StageChooser> chooser = dialogs_.makeChooser(this, QCoreApplication::applicationDirPath());
   OpenStage(game_, *this, *chooser, tags_);
+}
+
+void MainWindow::OpenChosenFile(const QString& path) {
+  ChosenFile chosen(QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString());
+  OpenStage(game_, *this, chosen, tags_);
 }
 
 void MainWindow::onQuit() { close(); }

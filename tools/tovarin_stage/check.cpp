@@ -5,25 +5,29 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <QtGlobal>
 #include <ostream>
 
 #include "solve.h"
 #include "stage_run.h"
 #include "text.h"
+#include "tr.h"
 
 namespace tovarin::stagetool {
 
 namespace {
 
-constexpr const char* kSpriteNames[kSpriteCount] = {"large star", "smiley",   "snow crystal",
-                                                    "warning disc", "sun badge", "small star"};
+constexpr const char* kSpriteNames[kSpriteCount] = {
+    QT_TRANSLATE_NOOP("Sprite", "large star"),   QT_TRANSLATE_NOOP("Sprite", "smiley"),
+    QT_TRANSLATE_NOOP("Sprite", "snow crystal"), QT_TRANSLATE_NOOP("Sprite", "warning disc"),
+    QT_TRANSLATE_NOOP("Sprite", "sun badge"),    QT_TRANSLATE_NOOP("Sprite", "small star")};
 
 struct Warning {
   FieldPosition at;
   std::string text;
 };
 
-std::string Ticks(int n) { return std::to_string(n) + (n == 1 ? " tick" : " ticks"); }
+std::string Ticks(int n) { return (n == 1 ? Tr("Check", "%1 tick") : Tr("Check", "%1 ticks")).arg(n); }
 
 std::string Of(int i) { return " of object " + std::to_string(i); }
 std::string StepField(const char* name, int j, int i) {
@@ -32,16 +36,16 @@ std::string StepField(const char* name, int j, int i) {
 
 std::string DescribeStep(const MotionStep& m) {
   const std::string xy = "(" + std::to_string(m.paramX) + ", " + std::to_string(m.paramY) + ")";
-  const std::string duration = " for " + Ticks(m.duration);
+  const std::string duration = Ticks(m.duration);
   switch (m.kind) {
     case static_cast<int>(MotionKind::Shift):
-      return "shift by " + xy + duration;
+      return Tr("Check", "shift by %1 for %2").arg(xy).arg(duration);
     case static_cast<int>(MotionKind::Orbit):
-      return "orbit " + std::to_string(m.paramAngle) + " degrees per tick about a centre " + xy + " away," + duration;
+      return Tr("Check", "orbit %1 degrees per tick about a centre %2 away, for %3").arg(m.paramAngle).arg(xy).arg(duration);
     case static_cast<int>(MotionKind::Place):
-      return "place at " + xy + duration;
+      return Tr("Check", "place at %1 for %2").arg(xy).arg(duration);
     default:
-      return "kind " + std::to_string(m.kind) + " (no motion)" + duration;
+      return Tr("Check", "kind %1 (no motion) for %2").arg(m.kind).arg(duration);
   }
 }
 
@@ -49,13 +53,13 @@ std::string DescribeStep(const MotionStep& m) {
 std::string ForGood(const MotionStep& m) {
   switch (m.kind) {
     case static_cast<int>(MotionKind::Shift):
-      return "keeps moving by (" + std::to_string(m.paramX) + ", " + std::to_string(m.paramY) + ") every tick";
+      return Tr("Check", "keeps moving by (%1, %2) every tick").arg(m.paramX).arg(m.paramY);
     case static_cast<int>(MotionKind::Orbit):
-      return "keeps turning " + std::to_string(m.paramAngle) + " degrees per tick";
+      return Tr("Check", "keeps turning %1 degrees per tick").arg(m.paramAngle);
     case static_cast<int>(MotionKind::Place):
-      return "stays at (" + std::to_string(m.paramX) + ", " + std::to_string(m.paramY) + ")";
+      return Tr("Check", "stays at (%1, %2)").arg(m.paramX).arg(m.paramY);
     default:
-      return "stands still";
+      return Tr("Check", "stands still");
   }
 }
 
@@ -69,25 +73,25 @@ bool WhollyOutside(Point p) {
 
 void PrintSummary(std::ostream& out, const StageFile& f, std::int32_t shotsNeeded) {
   const GameState& s = f.state;
-  out << "  title: " << Quote(s.stageTitle) << '\n';
-  out << "  ammunition: " << Loose(s.ammoLeft) << '\n';
-  out << "  bullet slots: " << Loose(s.bulletSlots) << '\n';
-  out << "  fire interval: " << s.fireInterval << '\n';
-  out << "  bullet speed: " << s.bulletSpeed << '\n';
-  out << "  objects: " << int{s.objectCount} << '\n';
+  out << "  " << Tr("Check", "title: %1").arg(Quote(s.stageTitle)) << '\n';
+  out << "  " << Tr("Check", "ammunition: %1").arg(Loose(s.ammoLeft)) << '\n';
+  out << "  " << Tr("Check", "bullet slots: %1").arg(Loose(s.bulletSlots)) << '\n';
+  out << "  " << Tr("Check", "fire interval: %1").arg(s.fireInterval) << '\n';
+  out << "  " << Tr("Check", "bullet speed: %1").arg(s.bulletSpeed) << '\n';
+  out << "  " << Tr("Check", "objects: %1").arg(int{s.objectCount}) << '\n';
   for (int i = 1; i <= s.objectCount; ++i) {
     const StageObject& o = s.objects[i];
     const int steps = o.stepEnd - 1;
-    out << "  object " << i << ": sprite type " << o.sprite + 1 << " (" << kSpriteNames[o.sprite] << "), "
-        << o.hitPoints << (o.hitPoints == 1 ? " hit point" : " hit points") << ", start " << At({o.x, o.y}) << ", ";
-    if (steps == 0) {
-      out << "no steps (stands still)\n";
-      continue;
-    }
-    out << steps << (steps == 1 ? " step\n" : " steps\n");
-    for (int j = 1; j <= steps; ++j) out << "    step " << j << ": " << DescribeStep(o.steps[j]) << '\n';
+    const std::string hitPoints = (o.hitPoints == 1 ? Tr("Check", "%1 hit point") : Tr("Check", "%1 hit points")).arg(o.hitPoints);
+    const std::string stepCount = steps == 0   ? Tr("Check", "no steps (stands still)")
+                                  : steps == 1 ? Tr("Check", "%1 step").arg(steps)
+                                               : Tr("Check", "%1 steps").arg(steps);
+    out << "  " << Tr("Check", "object %1: sprite type %2 (%3), %4, start %5, %6")
+                      .arg(i).arg(o.sprite + 1).arg(Tr("Sprite", kSpriteNames[o.sprite]).str()).arg(hitPoints)
+                      .arg(At({o.x, o.y})).arg(stepCount) << '\n';
+    for (int j = 1; j <= steps; ++j) out << "    " << Tr("Check", "step %1: %2").arg(j).arg(DescribeStep(o.steps[j])) << '\n';
   }
-  out << "  shots needed: " << shotsNeeded << '\n';
+  out << "  " << Tr("Check", "shots needed: %1").arg(shotsNeeded) << '\n';
 }
 
 std::vector<Warning> Warnings(const StageFile& f, std::int32_t shotsNeeded) {
@@ -97,30 +101,28 @@ std::vector<Warning> Warnings(const StageFile& f, std::int32_t shotsNeeded) {
 
   const double ammo = s.ammoLeft.number();
   if (ammo < 0 || ammo != std::trunc(ammo)) {
-    warn("ammunition", "ammunition " + Num(ammo) +
-                           " never runs out (only a whole number of 0 or more counts down to 0): "
-                           "the stage cannot be lost");
+    warn("ammunition", Tr("Check", "ammunition %1 never runs out (only a whole number of 0 or more counts down to 0): "
+                                   "the stage cannot be lost").arg(Num(ammo)));
   } else if (ammo < shotsNeeded) {
-    warn("ammunition", "ammunition " + Num(ammo) + " is below the " + std::to_string(shotsNeeded) +
-                           " shots needed: the stage cannot be cleared (unless one bullet hits two objects at once)");
+    warn("ammunition", Tr("Check", "ammunition %1 is below the %2 shots needed: the stage cannot be cleared "
+                                   "(unless one bullet hits two objects at once)").arg(Num(ammo)).arg(shotsNeeded));
   }
   const bool canFire = s.bulletSlots.number() >= 1;
-  if (!canFire) warn("bullet slots", "bullet slots " + Loose(s.bulletSlots) + ": no bullet can ever be fired");
+  if (!canFire) warn("bullet slots", Tr("Check", "bullet slots %1: no bullet can ever be fired").arg(Loose(s.bulletSlots)));
   if (s.bulletSpeed == 0) {
-    warn("bullet speed", "bullet speed 0: bullets stay at the turret and never leave play");
+    warn("bullet speed", Tr("Check", "bullet speed 0: bullets stay at the turret and never leave play"));
   } else if (s.bulletSpeed < 0) {
-    warn("bullet speed", "bullet speed " + std::to_string(s.bulletSpeed) +
-                             " is below 0: bullets fly away from the barrel, the opposite way");
+    warn("bullet speed", Tr("Check", "bullet speed %1 is below 0: bullets fly away from the barrel, the opposite way")
+                             .arg(s.bulletSpeed));
   }
   for (int n = 3; n <= kRankEntries; ++n) {
     if (!(s.rankThresholds[n] < s.rankThresholds[n - 1])) {
       warn("threshold " + std::to_string(n),
-           "threshold " + std::to_string(n) + " (" + Num(s.rankThresholds[n]) + ") does not fall below threshold " +
-               std::to_string(n - 1) + " (" + Num(s.rankThresholds[n - 1]) + "): message " + std::to_string(n - 1) +
-               " is never shown");
+           Tr("Check", "threshold %1 (%2) does not fall below threshold %3 (%4): message %3 is never shown")
+               .arg(n).arg(Num(s.rankThresholds[n])).arg(n - 1).arg(Num(s.rankThresholds[n - 1])));
     }
   }
-  if (s.objectCount == 0) warn("object count", "no objects: the stage is cleared on its first tick");
+  if (s.objectCount == 0) warn("object count", Tr("Check", "no objects: the stage is cleared on its first tick"));
 
   const auto paths = TraceObjects(s, -1);
   const Rays rays = BulletRays(s.bulletSpeed);
@@ -128,35 +130,31 @@ std::vector<Warning> Warnings(const StageFile& f, std::int32_t shotsNeeded) {
   radius.fill(-1.0);
   for (int i = 1; i <= s.objectCount; ++i) {
     const StageObject& o = s.objects[i];
-    const std::string object = "object " + std::to_string(i);
     if (o.hitPoints < 1) {
-      warn("hit points" + Of(i), "hit points " + std::to_string(o.hitPoints) + ": " + object +
-                                     " falls to its first hit but adds " + std::to_string(o.hitPoints) +
-                                     " to the shots needed");
+      warn("hit points" + Of(i), Tr("Check", "hit points %1: object %2 falls to its first hit but adds %1 to the shots needed")
+                                     .arg(o.hitPoints).arg(i));
     }
     for (int j = 1; j < o.stepEnd; ++j) {
       const MotionStep& m = o.steps[j];
       if (m.kind < 1 || m.kind > 3) {
-        warn(StepField("kind", j, i), "kind " + std::to_string(m.kind) + " is no motion (1 Shift, 2 Orbit, 3 Place): " +
-                                          object + " stands still on step " + std::to_string(j));
+        warn(StepField("kind", j, i), Tr("Check", "kind %1 is no motion (1 Shift, 2 Orbit, 3 Place): object %2 stands still on step %3")
+                                          .arg(m.kind).arg(i).arg(j));
       }
       if (m.duration <= 0) {
-        warn(StepField("duration", j, i), "duration " + std::to_string(m.duration) + ": step " + std::to_string(j) +
-                                              " of " + object + " never ends: once there, " + object + " " +
-                                              ForGood(m) + " for good");
+        warn(StepField("duration", j, i), Tr("Check", "duration %1: step %2 of object %3 never ends: once there, object %4 %5 for good")
+                                              .arg(m.duration).arg(j).arg(i).arg(i).arg(ForGood(m)));
       }
     }
 
     const ObjectPath& path = paths[i];
     if (WhollyOutside(path.points[0])) {
-      warn("x" + Of(i), object + " starts wholly outside the playfield, at " + At(path.points[0]));
+      warn("x" + Of(i), Tr("Check", "object %1 starts wholly outside the playfield, at %2").arg(i).arg(At(path.points[0])));
     }
     for (std::size_t t = 1; t < path.points.size(); ++t) {
       if (WhollyOutside(path.points[t]) && !WhollyOutside(path.points[t - 1])) {
         const int step = path.stepOnTick[t];
-        warn(StepField("kind", step, i), object + " moves wholly outside the playfield on step " +
-                                             std::to_string(step) + " (tick " + std::to_string(t) + ", at " +
-                                             At(path.points[t]) + ")");
+        warn(StepField("kind", step, i), Tr("Check", "object %1 moves wholly outside the playfield on step %2 (tick %3, at %4)")
+                                             .arg(i).arg(step).arg(static_cast<long long>(t)).arg(At(path.points[t])));
         break;
       }
     }
@@ -165,10 +163,10 @@ std::vector<Warning> Warnings(const StageFile& f, std::int32_t shotsNeeded) {
       if (r < 0) r = ProbeHitRadius(o.sprite);
       if (!FirstTickInReach(path, r, rays)) {
         // The probe finds the bound to a few millionths; shown as the game's figure.
-        warn("sprite type" + Of(i), object + " never comes within reach of a bullet (hit radius " +
-                                        Num(std::round(r * 1000.0) / 1000.0) +
-                                        ") " + (path.passComplete ? "on its pass of " : "in its first ") +
-                                        Ticks(path.passTicks));
+        warn("sprite type" + Of(i), (path.passComplete
+                                         ? Tr("Check", "object %1 never comes within reach of a bullet (hit radius %2) on its pass of %3")
+                                         : Tr("Check", "object %1 never comes within reach of a bullet (hit radius %2) in its first %3"))
+                                        .arg(i).arg(Num(std::round(r * 1000.0) / 1000.0)).arg(Ticks(path.passTicks)));
       }
     }
   }
@@ -190,15 +188,15 @@ int RunCheck(const std::vector<std::string>& files, std::ostream& out) {
       continue;
     }
     const std::int32_t shotsNeeded = ShotsNeeded(f->state);
-    out << path << ": OK\n";
+    out << path << ": " << Tr("Check", "OK") << '\n';
     PrintSummary(out, *f, shotsNeeded);
     const QuickSearch quick = QuickSolve(f->state);
     out << "  " << quick.note << '\n';
     for (const Warning& w : Warnings(*f, shotsNeeded))
-      out << path << ':' << w.at.line << ':' << w.at.column << ": warning: " << w.text << '\n';
+      out << path << ':' << w.at.line << ':' << w.at.column << ": " << Tr("Check", "warning: %1").arg(w.text) << '\n';
     if (quick.warning) {
       const FieldPosition at = f->at("object count");
-      out << path << ':' << at.line << ':' << at.column << ": warning: " << *quick.warning << '\n';
+      out << path << ':' << at.line << ':' << at.column << ": " << Tr("Check", "warning: %1").arg(*quick.warning) << '\n';
     }
   }
   return status;

@@ -15,20 +15,23 @@
 #include "simulate.h"
 #include "solve.h"
 #include "solve_plan.h"
+#include "tr.h"
 #include "ui/fonts/fonts.h"
 
 namespace {
 
 using namespace tovarin::stagetool;
 
-constexpr const char* kUsage =
+constexpr const char* kUsage = QT_TRANSLATE_NOOP(
+    "Usage",
     "usage: tovarin-stage check FILE...\n"
     "       tovarin-stage preview FILE -o OUT.png [--ticks N] [--scale K]\n"
     "       tovarin-stage simulate FILE [--ticks N] [--hold KEY:FROM-TO]... [--plan PLAN] [--frame OUT.png]\n"
     "       tovarin-stage solve FILE [--ticks N] [--time SECONDS] [--plan-out PLAN]\n"
-    "       tovarin-stage --help\n";
+    "       tovarin-stage --help\n");
 
-constexpr const char* kHelp =
+constexpr const char* kHelp = QT_TRANSLATE_NOOP(
+    "Help",
     "tovarin-stage - check, preview and play a Tovarin stage file without the game window.\n"
     "\n"
     "Everything goes through the game's own stage loader, game core and playfield surface,\n"
@@ -79,7 +82,8 @@ constexpr const char* kHelp =
     "    tick N: message \"TEXT\"\n"
     "    tick N: results \"NEEDED\" \"FIRED\" \"HIT RATE\" \"RATING\"\n"
     "    end: tick N running|cleared|lost\n"
-    "  Texts are in double quotes, with \\ \" and line ends escaped. --frame writes the\n"
+    "  Texts are in double quotes, with \\ \" and line ends escaped. These lines are a\n"
+    "  format for scripts: they stay exactly as shown in every locale. --frame writes the\n"
     "  playfield as it stands after the last tick. --plan reads further holds from the file\n"
     "  PLAN: one \"--hold KEY:FROM-TO\" per line; blank lines and lines starting with # are\n"
     "  skipped.\n"
@@ -97,9 +101,11 @@ constexpr const char* kHelp =
     "  the search ends within its time. check runs a short search of fixed size and notes\n"
     "  the best hit rate it found, with a warning when it found no clear.\n"
     "\n"
-    "Output is UTF-8. Exit status: 0 when every file loads, 1 when one does not (or a\n"
-    "picture cannot be written), 2 for wrong usage. solve: 0 when a clear was found, 1 when\n"
-    "none was.\n";
+    "Output is UTF-8, in Japanese when LC_ALL, LC_MESSAGES or LANG (the first that is set)\n"
+    "starts with \"ja\", in English otherwise; the plan lines, like simulate's event lines,\n"
+    "never change with the locale. Exit status: 0 when every file loads, 1 when one does not\n"
+    "(or a picture cannot be written), 2 for wrong usage. solve: 0 when a clear was found,\n"
+    "1 when none was.\n");
 
 // Qt's note that it picked a runtime folder itself says nothing to a user of this tool.
 QtMessageHandler qtHandler = nullptr;
@@ -116,8 +122,8 @@ int ParseInt(std::string_view text, const char* option, int low, int high) {
   int value = 0;
   const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
   if (r.ec != std::errc() || r.ptr != text.data() + text.size() || value < low || value > high)
-    throw UsageError{std::string(option) + " wants a whole number from " + std::to_string(low) + " to " +
-                     std::to_string(high) + ", not \"" + std::string(text) + "\""};
+    throw UsageError{Tr("Usage", "%1 wants a whole number from %2 to %3, not \"%4\"")
+                         .arg(option).arg(low).arg(high).arg(std::string(text))};
   return value;
 }
 
@@ -125,7 +131,7 @@ Hold ParseHold(std::string_view text) {
   const auto colon = text.find(':');
   const auto dash = text.find('-', colon == std::string_view::npos ? 0 : colon);
   if (colon == std::string_view::npos || dash == std::string_view::npos)
-    throw UsageError{"--hold wants KEY:FROM-TO, not \"" + std::string(text) + "\""};
+    throw UsageError{Tr("Usage", "--hold wants KEY:FROM-TO, not \"%1\"").arg(std::string(text))};
   const std::string_view key = text.substr(0, colon);
   Hold h;
   if (key == "left") {
@@ -135,11 +141,11 @@ Hold ParseHold(std::string_view text) {
   } else if (key == "space") {
     h.keyCode = tovarin::kKeySpace;
   } else {
-    throw UsageError{"--hold: the key is left, right or space, not \"" + std::string(key) + "\""};
+    throw UsageError{Tr("Usage", "--hold: the key is left, right or space, not \"%1\"").arg(std::string(key))};
   }
   h.from = ParseInt(text.substr(colon + 1, dash - colon - 1), "--hold FROM", 1, 100000000);
   h.to = ParseInt(text.substr(dash + 1), "--hold TO", 1, 100000000);
-  if (h.to < h.from) throw UsageError{"--hold: TO comes before FROM in \"" + std::string(text) + "\""};
+  if (h.to < h.from) throw UsageError{Tr("Usage", "--hold: TO comes before FROM in \"%1\"").arg(std::string(text))};
   return h;
 }
 
@@ -150,7 +156,7 @@ class Args {
   bool done() const { return next_ >= args_.size(); }
   std::string_view take() { return args_[next_++]; }
   std::string value(std::string_view option) {
-    if (done()) throw UsageError{std::string(option) + " wants a value"};
+    if (done()) throw UsageError{Tr("Usage", "%1 wants a value").arg(std::string(option))};
     return std::string(take());
   }
 
@@ -185,7 +191,7 @@ std::vector<Hold> ReadPlan(const std::string& path) {
 }
 
 Command Parse(int argc, char** argv) {
-  if (argc < 2) throw UsageError{"no command given"};
+  if (argc < 2) throw UsageError{Tr("Usage", "no command given")};
   const std::string_view name = argv[1];
   Command c;
   Args args(argc, argv);
@@ -201,12 +207,12 @@ Command Parse(int argc, char** argv) {
       if (!optionsEnd && a == "--") {
         optionsEnd = true;
       } else if (!optionsEnd && IsOption(a)) {
-        throw UsageError{"check takes no option \"" + std::string(a) + "\""};
+        throw UsageError{Tr("Usage", "check takes no option \"%1\"").arg(std::string(a))};
       } else {
         file(a);
       }
     }
-    if (files.empty()) throw UsageError{"check wants at least one FILE"};
+    if (files.empty()) throw UsageError{Tr("Usage", "check wants at least one FILE")};
     c.files = files;
     return c;
   }
@@ -227,11 +233,11 @@ Command Parse(int argc, char** argv) {
       } else if (a == "--scale") {
         c.preview.scale = ParseInt(args.value(a), "--scale", 1, 16);
       } else {
-        throw UsageError{"preview takes no option \"" + std::string(a) + "\""};
+        throw UsageError{Tr("Usage", "preview takes no option \"%1\"").arg(std::string(a))};
       }
     }
-    if (files.size() != 1) throw UsageError{"preview wants exactly one FILE"};
-    if (c.preview.output.empty()) throw UsageError{"preview wants -o OUT.png"};
+    if (files.size() != 1) throw UsageError{Tr("Usage", "preview wants exactly one FILE")};
+    if (c.preview.output.empty()) throw UsageError{Tr("Usage", "preview wants -o OUT.png")};
     if (!haveTicks) c.preview.ticks = -1;
     c.preview.file = files[0];
     return c;
@@ -254,13 +260,14 @@ Command Parse(int argc, char** argv) {
         c.simulate.holds.insert(c.simulate.holds.end(), plan.begin(), plan.end());
       } else if (a == "--frame") {
         c.simulate.frame = args.value(a);
-        if (c.simulate.frame.empty()) throw UsageError{"--frame wants a file name"};
-        if (c.simulate.frame == kStandardOutput) throw UsageError{"--frame wants a file: standard output has the events"};
+        if (c.simulate.frame.empty()) throw UsageError{Tr("Usage", "--frame wants a file name")};
+        if (c.simulate.frame == kStandardOutput)
+          throw UsageError{Tr("Usage", "--frame wants a file: standard output has the events")};
       } else {
-        throw UsageError{"simulate takes no option \"" + std::string(a) + "\""};
+        throw UsageError{Tr("Usage", "simulate takes no option \"%1\"").arg(std::string(a))};
       }
     }
-    if (files.size() != 1) throw UsageError{"simulate wants exactly one FILE"};
+    if (files.size() != 1) throw UsageError{Tr("Usage", "simulate wants exactly one FILE")};
     c.simulate.file = files[0];
     return c;
   }
@@ -279,27 +286,29 @@ Command Parse(int argc, char** argv) {
         c.solve.seconds = ParseInt(args.value(a), "--time", 1, 86400);
       } else if (a == "--plan-out") {
         c.solve.planOut = args.value(a);
-        if (c.solve.planOut.empty()) throw UsageError{"--plan-out wants a file name"};
+        if (c.solve.planOut.empty()) throw UsageError{Tr("Usage", "--plan-out wants a file name")};
       } else {
-        throw UsageError{"solve takes no option \"" + std::string(a) + "\""};
+        throw UsageError{Tr("Usage", "solve takes no option \"%1\"").arg(std::string(a))};
       }
     }
-    if (files.size() != 1) throw UsageError{"solve wants exactly one FILE"};
+    if (files.size() != 1) throw UsageError{Tr("Usage", "solve wants exactly one FILE")};
     c.solve.file = files[0];
     return c;
   }
 
-  throw UsageError{"unknown command \"" + std::string(name) + "\""};
+  throw UsageError{Tr("Usage", "unknown command \"%1\"").arg(std::string(name))};
+
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  InstallTranslation();
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
     if (a == "--") break;
     if (a == "-h" || a == "--help") {
-      std::cout << kUsage << '\n' << kHelp;
+      std::cout << Tr("Usage", kUsage) << '\n' << Tr("Help", kHelp);
       return FinishStandardOutput(0, std::cerr);
     }
   }
@@ -307,7 +316,7 @@ int main(int argc, char** argv) {
   try {
     command = Parse(argc, argv);
   } catch (const UsageError& e) {
-    std::cerr << "tovarin-stage: " << e.what << '\n' << kUsage;
+    std::cerr << "tovarin-stage: " << e.what << '\n' << Tr("Usage", kUsage);
     return 2;
   }
 

@@ -20,6 +20,7 @@
 #include "core/headless.h"
 #include "output_file.h"
 #include "stage_run.h"
+#include "tr.h"
 #include "ui/playfield_surface.h"
 
 namespace tovarin::stagetool {

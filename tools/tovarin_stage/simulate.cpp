@@ -13,6 +13,7 @@
 #include "core/headless.h"
 #include "output_file.h"
 #include "stage_run.h"
+#include "tr.h"
 #include "text.h"
 #include "ui/playfield_surface.h"
 

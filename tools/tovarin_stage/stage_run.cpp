@@ -1,5 +1,7 @@
 #include "stage_run.h"
 
+#include "tr.h"
+
 #include <cmath>
 #include <ostream>
 
@@ -22,10 +24,12 @@ void PrintFailure(std::ostream& out, const std::string& path, const LoadFailure&
   out << path;
   if (f.line > 0) out << ':' << f.line << ':' << f.column;
   out << ": " << f.message << '\n';
-  if (!f.field.empty()) out << "  field: " << f.field << '\n';
-  out << "  expected: " << f.expected << '\n';
-  out << "  found: " << f.found << '\n';
-  for (const std::string& hint : f.Hints()) out << "  hint: " << hint << '\n';
+  // The loader's Japanese for its own terms, so that a stage maker reads one vocabulary.
+  const bool ja = JapaneseLocale();
+  if (!f.field.empty()) out << "  " << Tr("Failure", "field: %1").arg(ja ? f.FieldJapanese() : f.field) << '\n';
+  out << "  " << Tr("Failure", "expected: %1").arg(ja ? f.ExpectedJapanese() : f.expected) << '\n';
+  out << "  " << Tr("Failure", "found: %1").arg(ja ? f.FoundJapanese() : f.found) << '\n';
+  for (const std::string& hint : ja ? f.HintsJapanese() : f.Hints()) out << "  " << Tr("Failure", "hint: %1").arg(hint) << '\n';
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "text.h"
 
+#include "tr.h"
+
 #include <charconv>
 #include <cstdio>
 
@@ -7,11 +9,16 @@ namespace tovarin::stagetool {
 
 namespace {
 
+// Plain digits as stage makers write them (1000000, 0.0001); an exponent only for
+// magnitudes nobody writes out in full.
 template <typename T>
 std::string Shortest(T v) {
   if (v == 0) return "0";  // also -0
-  char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  const T magnitude = v < 0 ? -v : v;
+  const bool plain = magnitude >= T(1e-6) && magnitude < T(1e21);
+  char buf[400];
+  const auto r = plain ? std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed)
+                       : std::to_chars(buf, buf + sizeof buf, v);
   return std::string(buf, r.ptr);
 }
 
@@ -21,7 +28,7 @@ std::string Num(double v) { return Shortest(v); }
 std::string Num(float v) { return Shortest(v); }
 
 std::string Loose(const LooseValue& v) {
-  if (v.isEmpty()) return "(empty)";
+  if (v.isEmpty()) return Tr("Value", "(empty)");
   if (v.isText()) return Quote(v.text());
   return Num(v.number());
 }

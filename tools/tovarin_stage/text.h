@@ -7,7 +7,8 @@
 
 namespace tovarin::stagetool {
 
-// Shortest text that reads back as the same value: 60, -2.5, 0.1.
+// Shortest text that reads back as the same value, in plain digits from 1e-6 up to
+// 1e21: 60, -2.5, 0.1, 1000000; 1e+21 and 1e-07 beyond.
 std::string Num(double v);
 std::string Num(float v);
 // A loose value as a stage maker wrote it: a number, "(empty)" or the quoted text.

@@ -1,0 +1,259 @@
+// tovarin [STAGE.TVD]: what the command line asks for, the stage it names opened as
+// after the chooser's OK, and the program refusing a wrong command line before it has
+// a window.
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "app/command_line.h"
+#include "core/game.h"
+#include "stage/stage_loader.h"
+#include "ui/fonts/fonts.h"
+#include "ui/main_window.h"
+
+using namespace tovarin;
+using tovarin::app::CommandLine;
+using tovarin::app::ParseCommandLine;
+
+namespace {
+
+struct ShownMessage {
+  QString text;
+  int style;
+  QString details;
+};
+
+// The chooser and message boxes replaced by recorders; the chooser answers OK on `path`.
+struct Dialogs {
+  std::vector<ShownMessage> messages;
+  std::string path;
+  int choosers = 0;
+
+  ui::DialogHooks hooks() {
+    ui::DialogHooks h;
+    h.messageBox = [this](QWidget*, const QString& text, int style, const QString& details) {
+      messages.push_back({text, style, details});
+      return mb::AnswerOk;
+    };
+    h.makeChooser = [this](QWidget*, const QString&) -> std::unique_ptr<StageChooser> {
+      ++choosers;
+      struct Chooser : StageChooser {
+        std::string path;
+        void ShowModal(ChooserTags& tags) override {
+          tags.openTag = "C";
+          tags.pathTag = path;
+        }
+      };
+      auto c = std::make_unique<Chooser>();
+      c->path = path;
+      return c;
+    };
+    return h;
+  }
+};
+
+struct Run {
+  int code = -1;
+  QString out, err;
+};
+
+// The game as a process, with a display platform that does not exist: if it got as
+// far as making its application object, it would fail for want of one.
+Run GameProcess(const QStringList& args) {
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-display"));
+  p.setProcessEnvironment(env);
+  p.start(QStringLiteral(TOVARIN_GAME), args);
+  if (!p.waitForFinished(30000)) {
+    p.kill();
+    p.waitForFinished();
+    return {};
+  }
+  Run r;
+  r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+  r.err = QString::fromLocal8Bit(p.readAllStandardError());
+  return r;
+}
+
+const QString kSample = QStringLiteral(TOVARIN_SAMPLE_STAGES "/RENSHU.TVD");
+
+}  // namespace
+
+class CommandLineTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    QCoreApplication::setApplicationName(QStringLiteral("Tovarin"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
+    ui::InstallFontSubstitutes();
+  }
+
+  void readsTheCommandLine_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("run");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("stage");
+    QTest::addColumn<QString>("errorPart");
+    QTest::newRow("nothing") << QStringList{} << true << 0 << QString() << QString();
+    QTest::newRow("a stage") << QStringList{"RENSHU.TVD"} << true << 0 << "RENSHU.TVD" << QString();
+    QTest::newRow("a stage after --") << QStringList{"--", "-odd.TVD"} << true << 0 << "-odd.TVD" << QString();
+    QTest::newRow("Qt's own options") << QStringList{"-platform", "offscreen", "-reverse", "X.TVD"} << true << 0
+                                      << "X.TVD" << QString();
+    QTest::newRow("unknown option") << QStringList{"--fullscreen"} << false << 2 << QString() << "fullscreen";
+    QTest::newRow("unknown short option") << QStringList{"-z", "X.TVD"} << false << 2 << QString() << "z";
+    QTest::newRow("two stages") << QStringList{"A.TVD", "B.TVD"} << false << 2 << QString() << "B.TVD";
+    QTest::newRow("empty name") << QStringList{""} << false << 2 << QString() << "empty";
+    QTest::newRow("value missing") << QStringList{"-platform"} << false << 2 << QString() << "platform";
+  }
+  void readsTheCommandLine() {
+    QFETCH(QStringList, args);
+    QFETCH(bool, run);
+    QFETCH(int, status);
+    QFETCH(QString, stage);
+    QFETCH(QString, errorPart);
+    const CommandLine c = ParseCommandLine(QStringList{"tovarin"} + args);
+    QCOMPARE(c.run, run);
+    QCOMPARE(c.status, status);
+    QCOMPARE(c.stageFile, stage);
+    QVERIFY(c.output.isEmpty());
+    if (errorPart.isEmpty()) {
+      QVERIFY(c.error.isEmpty());
+    } else {
+      QVERIFY2(c.error.startsWith("tovarin: ") && c.error.contains(errorPart), qPrintable(c.error));
+      QVERIFY(c.error.contains("--help"));
+    }
+  }
+
+  void helpAndVersion() {
+    const CommandLine help = ParseCommandLine({"tovarin", "--help"});
+    QVERIFY(!help.run);
+    QCOMPARE(help.status, 0);
+    QVERIFY2(help.output.contains("[STAGE.TVD]") && help.output.contains("--version"), qPrintable(help.output));
+    QVERIFY2(!help.output.contains("platform"), "Qt's own options stay out of the help");
+    QVERIFY2(help.output.startsWith("Usage: tovarin [options] [STAGE.TVD]\n"), qPrintable(help.output));
+    QCOMPARE(ParseCommandLine({"tovarin", "-h"}).output, help.output);
+    QCOMPARE(ParseCommandLine({"tovarin", "--help-all"}).output, help.output);
+    const CommandLine version = ParseCommandLine({"tovarin", "--version"});
+    QVERIFY(!version.run);
+    QCOMPARE(version.status, 0);
+    QCOMPARE(version.output, QStringLiteral("Tovarin 1.0\n"));
+  }
+
+  // The stage named on the command line ends up exactly where the chooser's OK leads.
+  void aNamedStageOpensAsAfterTheChooser() {
+    Dialogs viaChooser;
+    viaChooser.path = QFile::encodeName(kSample).toStdString();
+    ui::MainWindow chosen(viaChooser.hooks());
+    chosen.Load();
+    chosen.onOpen();
+
+    Dialogs d;
+    ui::MainWindow form(d.hooks());
+    form.Load();
+    form.OpenChosenFile(kSample);
+    QCOMPARE(d.choosers, 0);
+    QVERIFY(d.messages.empty());
+    QCOMPARE(form.caption(), QStringLiteral("Tovarin v1.0 練習ステージ"));
+    QCOMPARE(form.windowTitle(), chosen.windowTitle());
+    QCOMPARE(form.surface().ammoLabelText(), QStringLiteral("残り弾数： 40"));
+    QCOMPARE(form.chooserTags().openTag, std::string("C"));
+    QCOMPARE(form.chooserTags().pathTag, chosen.chooserTags().pathTag);
+    QCOMPARE(form.game().state().stageRunning, kTrue);
+    QVERIFY(form.game().state() == chosen.game().state());
+  }
+
+  // A relative name is the file in the folder the program was started from.
+  void aRelativeNameIsMadeFull() {
+    Dialogs d;
+    ui::MainWindow form(d.hooks());
+    form.Load();
+    const QString old = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(QStringLiteral(TOVARIN_SAMPLE_STAGES)));
+    form.OpenChosenFile(QStringLiteral("RENSHU.TVD"));
+    QDir::setCurrent(old);
+    QVERIFY(d.messages.empty());
+    QCOMPARE(form.chooserTags().pathTag, QFile::encodeName(kSample).toStdString());
+    QCOMPARE(form.surface().ammoLabelText(), QStringLiteral("残り弾数： 40"));
+  }
+
+  void aBrokenStageShowsTheFailureBox_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("head") << QByteArray("\"壊れた面\"\r\n") << QString::fromUtf8(kHeadFailedMessage);
+    QTest::newRow("missing") << QByteArray() << QString::fromUtf8(kOpenFailedMessage);
+  }
+  void aBrokenStageShowsTheFailureBox() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("壊れた.TVD"));
+    if (!bytes.isEmpty()) {
+      QFile f(path);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(bytes);
+    }
+    Dialogs viaChooser;
+    viaChooser.path = QFile::encodeName(path).toStdString();
+    ui::MainWindow chosen(viaChooser.hooks());
+    chosen.Load();
+    chosen.onOpen();
+
+    Dialogs d;
+    ui::MainWindow form(d.hooks());
+    form.Load();
+    const GameState before = form.game().state();
+    form.OpenChosenFile(path);
+    QCOMPARE(d.messages.size(), size_t(1));
+    QCOMPARE(d.messages[0].text, message);
+    QCOMPARE(d.messages[0].style, mb::OkOnly);
+    QVERIFY(!d.messages[0].details.isEmpty());
+    QCOMPARE(viaChooser.messages.size(), size_t(1));
+    QCOMPARE(d.messages[0].details, viaChooser.messages[0].details);
+    QVERIFY(form.game().state() == before);
+    QCOMPARE(form.caption(), QStringLiteral("Tovarin v1.0"));
+  }
+
+  void theProgramRefusesAWrongCommandLineWithoutAWindow_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("errorPart");
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << "bogus";
+    QTest::newRow("two stages") << QStringList{kSample, kSample} << "one stage file at most";
+  }
+  void theProgramRefusesAWrongCommandLineWithoutAWindow() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, errorPart);
+    const Run r = GameProcess(args);
+    QCOMPARE(r.code, 2);
+    QVERIFY2(r.err.startsWith("tovarin: ") && r.err.contains(errorPart), qPrintable(r.err));
+    QCOMPARE(r.out, QString());
+  }
+
+  void theProgramAnswersHelpAndVersionWithoutADisplay() {
+    const Run help = GameProcess({"--help"});
+    QCOMPARE(help.code, 0);
+    QVERIFY2(help.out.contains("[STAGE.TVD]"), qPrintable(help.out));
+    QCOMPARE(help.err, QString());
+    const Run version = GameProcess({"--version"});
+    QCOMPARE(version.code, 0);
+    QCOMPARE(version.out, QStringLiteral("Tovarin 1.0\n"));
+  }
+
+  // Offscreen, the game started on a stage keeps running until it is ended.
+  void theProgramStartsOnANamedStage() {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(TOVARIN_GAME), {kSample});
+    QVERIFY(p.waitForStarted());
+    QVERIFY2(!p.waitForFinished(1500), qPrintable(p.readAllStandardError()));
+    p.kill();
+    p.waitForFinished();
+  }
+};
+
+QTEST_MAIN(CommandLineTest)
+#include "test_command_line.moc"

@@ -1,0 +1,185 @@
+// tovarin-stage in the user's language: Japanese under a Japanese locale, English
+// otherwise, with simulate's event lines the same in every locale.
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QtTest>
+
+namespace {
+
+struct Run {
+  int code = -1;
+  QByteArray out;
+  QByteArray err;
+  QStringList lines() const { return QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts); }
+};
+
+// The tool run with exactly these locale variables set (and no others of them).
+Run Tool(const QStringList& args, const QStringList& locale, const QString& dir = TOVARIN_TOOL_FIXTURES) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"}) env.remove(name);
+  for (const QString& setting : locale) env.insert(setting.section('=', 0, 0), setting.section('=', 1));
+  QProcess p;
+  p.setWorkingDirectory(dir);
+  p.setProcessEnvironment(env);
+  p.start(TOVARIN_STAGE_TOOL, args);
+  if (!p.waitForFinished(60000)) return {};
+  Run r;
+  r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  r.out = p.readAllStandardOutput();
+  r.err = p.readAllStandardError();
+  return r;
+}
+
+const QStringList kJapanese{"LANG=ja_JP.UTF-8"};
+const QStringList kPlain{"LANG=C"};
+
+}  // namespace
+
+class LocaleTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void aSoundStageIsSummarisedInJapanese() {
+    const Run r = Tool({"check", "RENSHU.TVD"}, kJapanese, TOVARIN_SAMPLE_STAGES);
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.err, QByteArray());
+    QCOMPARE(r.lines(), QStringList({
+                            "RENSHU.TVD: OK",
+                            "  タイトル: \"練習ステージ\"",
+                            "  弾数: 40",
+                            "  同時弾数: 5",
+                            "  連射間隔: 3",
+                            "  弾の速さ: 6",
+                            "  オブジェクト数: 2",
+                            "  オブジェクト 1: 種類 1（大きな星）、耐久力 3、最初の位置 (60, 80)、動き 2 個",
+                            "    動き 1: (2, 0) ずつ移動、100 ティック",
+                            "    動き 2: (-2, 0) ずつ移動、100 ティック",
+                            "  オブジェクト 2: 種類 2（笑顔）、耐久力 5、最初の位置 (200, 100)、動き 2 個",
+                            "    動き 1: (200, 100) に配置、20 ティック",
+                            "    動き 2: (0, 60) 離れた点を中心に 1 ティック 3 度ずつ回転、120 ティック",
+                            "  最低必要発射数: 8",
+                        }));
+  }
+
+  void aBrokenStageIsReportedInJapanese() {
+    const Run ja = Tool({"check", "bad_object.TVD"}, kJapanese);
+    QCOMPARE(ja.code, 1);
+    QCOMPARE(ja.lines(), QStringList({"bad_object.TVD:10:3:  2番目のオブジェクトデータが異常です",
+                                      "  項目: オブジェクト 2 の耐久力", "  必要なもの: -32768〜32767 の整数",
+                                      "  実際: \"x\""}));
+    const Run en = Tool({"check", "bad_object.TVD"}, kPlain);
+    QCOMPARE(en.code, 1);
+    QCOMPARE(en.lines(), QStringList({"bad_object.TVD:10:3:  2番目のオブジェクトデータが異常です",
+                                      "  field: hit points of object 2",
+                                      "  expected: a whole number from -32768 to 32767", "  found: \"x\""}));
+    const Run missing = Tool({"check", "nothing-here.TVD"}, kJapanese);
+    QCOMPARE(missing.code, 1);
+    QCOMPARE(missing.lines(), QStringList({"nothing-here.TVD: ファイルがオープンできません",
+                                           "  必要なもの: 読むことのできる普通のファイル",
+                                           "  実際: 存在しないファイル"}));
+  }
+
+  void warningsAreJapanese() {
+    const Run r = Tool({"check", "w_ammo.TVD", "w_thresholds.TVD"}, kJapanese);
+    QCOMPARE(r.code, 0);
+    QStringList warnings;
+    for (const QString& line : r.lines())
+      if (line.contains(": 警告: ")) warnings << line;
+    QCOMPARE(warnings, QStringList({
+                           "w_ammo.TVD:2:1: 警告: 弾数 2 が最低必要発射数 3 より少ない: クリアできません"
+                           "（1 発で 2 つ同時に当たらない限り）",
+                           "w_thresholds.TVD:13:1: 警告: しきい値 3（95）がしきい値 2（90）より小さくない: "
+                           "評価メッセージ 2 は出ることがありません",
+                           "w_thresholds.TVD:17:1: 警告: しきい値 5（50）がしきい値 4（50）より小さくない: "
+                           "評価メッセージ 4 は出ることがありません",
+                       }));
+    QVERIFY(!r.out.contains("warning"));
+  }
+
+  // The first of LC_ALL, LC_MESSAGES and LANG that is set and not empty decides.
+  void theLocaleVariablesDecideInOrder_data() {
+    QTest::addColumn<QStringList>("locale");
+    QTest::addColumn<bool>("japanese");
+    QTest::newRow("nothing set") << QStringList{} << false;
+    QTest::newRow("LANG=C") << kPlain << false;
+    QTest::newRow("LANG=ja_JP.UTF-8") << kJapanese << true;
+    QTest::newRow("LANG=ja") << QStringList{"LANG=ja"} << true;
+    QTest::newRow("LANG=en_US.UTF-8") << QStringList{"LANG=en_US.UTF-8"} << false;
+    QTest::newRow("LC_MESSAGES over LANG") << QStringList{"LANG=C", "LC_MESSAGES=ja_JP.UTF-8"} << true;
+    QTest::newRow("LC_ALL over both") << QStringList{"LANG=ja_JP.UTF-8", "LC_MESSAGES=ja_JP.UTF-8", "LC_ALL=C"}
+                                      << false;
+    QTest::newRow("LC_ALL Japanese") << QStringList{"LANG=C", "LC_ALL=ja_JP.eucJP"} << true;
+    QTest::newRow("empty LC_ALL is unset") << QStringList{"LC_ALL=", "LANG=ja_JP.UTF-8"} << true;
+  }
+  void theLocaleVariablesDecideInOrder() {
+    QFETCH(QStringList, locale);
+    QFETCH(bool, japanese);
+    const Run r = Tool({"check", "w_ammo.TVD"}, locale);
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.lines().value(1), japanese ? QStringLiteral("  タイトル: \"Short of ammunition\"")
+                                          : QStringLiteral("  title: \"Short of ammunition\""));
+  }
+
+  // The event lines are a format for scripts: the same bytes in every locale.
+  void simulateEventLinesAreTheSameInEveryLocale() {
+    const QStringList args{"simulate", "RENSHU.TVD", "--ticks", "3000", "--hold", "left:1-9", "--hold",
+                           "space:10-3000"};
+    const Run ja = Tool(args, kJapanese, TOVARIN_SAMPLE_STAGES);
+    const Run en = Tool(args, kPlain, TOVARIN_SAMPLE_STAGES);
+    QCOMPARE(ja.code, 0);
+    QCOMPARE(ja.out, en.out);
+    QCOMPARE(ja.err, en.err);
+    const QRegularExpression event(QStringLiteral(
+        "^(tick \\d+: (shot slot \\d+|hit object \\d+ \\(-?\\d+ left\\)|destroyed object \\d+|message \".*\"|"
+        "results \".*\" \".*\" \".*\" \".*\")|end: tick \\d+ (running|cleared|lost))$"));
+    QVERIFY(ja.lines().size() > 3);
+    for (const QString& line : ja.lines()) QVERIFY2(event.match(line).hasMatch(), qPrintable(line));
+    QVERIFY(ja.out.contains("results "));
+  }
+
+  void helpAndUsageErrorsAreJapanese() {
+    const Run help = Tool({"--help"}, kJapanese);
+    QCOMPARE(help.code, 0);
+    const QString text = QString::fromUtf8(help.out);
+    QVERIFY2(text.startsWith("使い方: tovarin-stage check ファイル..."), qPrintable(text));
+    // The event lines are shown as they are printed, with the promise that they stay so.
+    QVERIFY(text.contains("    tick N: shot slot S\n"));
+    QVERIFY(text.contains("    end: tick N running|cleared|lost\n"));
+    QVERIFY(text.contains("どのロケールでも"));
+    const Run en = Tool({"--help"}, kPlain);
+    QVERIFY(QString::fromUtf8(en.out).contains("they stay exactly as shown in every locale"));
+
+    const Run wrong = Tool({"simulate", "a.TVD", "--hold", "up:1-2"}, kJapanese);
+    QCOMPARE(wrong.code, 2);
+    QVERIFY2(QString::fromUtf8(wrong.err).startsWith("tovarin-stage: --hold: キーは left、right、space のどれかです"),
+             wrong.err.constData());
+    const Run wrongEn = Tool({"simulate", "a.TVD", "--hold", "up:1-2"}, kPlain);
+    QVERIFY(wrongEn.err.startsWith("tovarin-stage: --hold: the key is left, right or space, not \"up\""));
+  }
+
+  // A stage's numbers read as their maker wrote them, in both languages.
+  void numbersAreWrittenOut() {
+    for (const QStringList& locale : {kPlain, kJapanese}) {
+      const Run r = Tool({"check", "big_numbers.TVD"}, locale);
+      QCOMPARE(r.code, 0);
+      const QString out = QString::fromUtf8(r.out);
+      QVERIFY2(out.contains(": 1000000\n"), qPrintable(out));
+      QVERIFY2(!out.contains("e+") && !out.contains("e-0"), qPrintable(out));
+      // The warning on the thresholds names both as written.
+      QVERIFY2(out.contains(QRegularExpression(QStringLiteral("[(（]1000000[)）].*[(（]0.0001[)）]"))), qPrintable(out));
+    }
+  }
+
+  // Every text of the tool has its Japanese: nothing is left unfinished in the source.
+  void everyTextIsTranslated() {
+    QFile ts(TOVARIN_STAGE_TS);
+    QVERIFY(ts.open(QIODevice::ReadOnly));
+    const QByteArray source = ts.readAll();
+    QVERIFY(source.contains("<translation>"));
+    QVERIFY2(!source.contains("type=\"unfinished\""), "an untranslated text in tovarin-stage_ja.ts");
+  }
+};
+
+QTEST_GUILESS_MAIN(LocaleTest)
+#include "locale_test.moc"

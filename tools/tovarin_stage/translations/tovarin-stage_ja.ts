@@ -1,0 +1,401 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ja_JP">
+<context>
+    <name>Check</name>
+    <message>
+        <source>%1 tick</source>
+        <translation>%1 ティック</translation>
+    </message>
+    <message>
+        <source>%1 ticks</source>
+        <translation>%1 ティック</translation>
+    </message>
+    <message>
+        <source>shift by %1 for %2</source>
+        <translation>%1 ずつ移動、%2</translation>
+    </message>
+    <message>
+        <source>orbit %1 degrees per tick about a centre %2 away, for %3</source>
+        <translation>%2 離れた点を中心に 1 ティック %1 度ずつ回転、%3</translation>
+    </message>
+    <message>
+        <source>place at %1 for %2</source>
+        <translation>%1 に配置、%2</translation>
+    </message>
+    <message>
+        <source>kind %1 (no motion) for %2</source>
+        <translation>種類 %1（動かない）、%2</translation>
+    </message>
+    <message>
+        <source>title: %1</source>
+        <translation>タイトル: %1</translation>
+    </message>
+    <message>
+        <source>ammunition: %1</source>
+        <translation>弾数: %1</translation>
+    </message>
+    <message>
+        <source>bullet slots: %1</source>
+        <translation>同時弾数: %1</translation>
+    </message>
+    <message>
+        <source>fire interval: %1</source>
+        <translation>連射間隔: %1</translation>
+    </message>
+    <message>
+        <source>bullet speed: %1</source>
+        <translation>弾の速さ: %1</translation>
+    </message>
+    <message>
+        <source>objects: %1</source>
+        <translation>オブジェクト数: %1</translation>
+    </message>
+    <message>
+        <source>%1 hit point</source>
+        <translation>耐久力 %1</translation>
+    </message>
+    <message>
+        <source>%1 hit points</source>
+        <translation>耐久力 %1</translation>
+    </message>
+    <message>
+        <source>no steps (stands still)</source>
+        <translation>動きなし（止まったまま）</translation>
+    </message>
+    <message>
+        <source>%1 step</source>
+        <translation>動き %1 個</translation>
+    </message>
+    <message>
+        <source>%1 steps</source>
+        <translation>動き %1 個</translation>
+    </message>
+    <message>
+        <source>object %1: sprite type %2 (%3), %4, start %5, %6</source>
+        <translation>オブジェクト %1: 種類 %2（%3）、%4、最初の位置 %5、%6</translation>
+    </message>
+    <message>
+        <source>step %1: %2</source>
+        <translation>動き %1: %2</translation>
+    </message>
+    <message>
+        <source>shots needed: %1</source>
+        <translation>最低必要発射数: %1</translation>
+    </message>
+    <message>
+        <source>ammunition %1 never runs out (only a whole number of 0 or more counts down to 0): the stage cannot be lost</source>
+        <translation>弾数 %1 はなくなりません（0 以上の整数だけが 0 まで減ります）: ゲームオーバーになりません</translation>
+    </message>
+    <message>
+        <source>ammunition %1 is below the %2 shots needed: the stage cannot be cleared (unless one bullet hits two objects at once)</source>
+        <translation>弾数 %1 が最低必要発射数 %2 より少ない: クリアできません（1 発で 2 つ同時に当たらない限り）</translation>
+    </message>
+    <message>
+        <source>bullet slots %1: no bullet can ever be fired</source>
+        <translation>同時弾数 %1: 弾を 1 発も撃てません</translation>
+    </message>
+    <message>
+        <source>bullet speed 0: bullets stay at the turret and never leave play</source>
+        <translation>弾の速さ 0: 弾は砲台にとどまり、戦場から出ません</translation>
+    </message>
+    <message>
+        <source>bullet speed %1 is below 0: bullets fly away from the barrel, the opposite way</source>
+        <translation>弾の速さ %1 が 0 より小さい: 弾は砲身と逆向きに飛びます</translation>
+    </message>
+    <message>
+        <source>threshold %1 (%2) does not fall below threshold %3 (%4): message %3 is never shown</source>
+        <translation>しきい値 %1（%2）がしきい値 %3（%4）より小さくない: 評価メッセージ %3 は出ることがありません</translation>
+    </message>
+    <message>
+        <source>no objects: the stage is cleared on its first tick</source>
+        <translation>オブジェクトがない: 最初のティックでクリアになります</translation>
+    </message>
+    <message>
+        <source>hit points %1: object %2 falls to its first hit but adds %1 to the shots needed</source>
+        <translation>耐久力 %1: オブジェクト %2 は 1 発で落ちますが、最低必要発射数には %1 と数えられます</translation>
+    </message>
+    <message>
+        <source>kind %1 is no motion (1 Shift, 2 Orbit, 3 Place): object %2 stands still on step %3</source>
+        <translation>動きの種類 %1 は動きではありません（1 移動、2 回転、3 配置）: オブジェクト %2 は動き %3 の間止まっています</translation>
+    </message>
+    <message>
+        <source>duration %1: object %2 never finishes step %3 and stays on it for good once there</source>
+        <translation>時間 %1: オブジェクト %2 は動き %3 を終えず、そこに来るとずっとその動きのままです</translation>
+    </message>
+    <message>
+        <source>object %1 starts wholly outside the playfield, at %2</source>
+        <translation>オブジェクト %1 は戦場の完全に外の %2 から始まります</translation>
+    </message>
+    <message>
+        <source>object %1 moves wholly outside the playfield on step %2 (tick %3, at %4)</source>
+        <translation>オブジェクト %1 は動き %2 で戦場の完全に外へ出ます（%3 ティック目、%4）</translation>
+    </message>
+    <message>
+        <source>object %1 never comes within reach of a bullet (hit radius %2) on its pass of %3</source>
+        <translation>オブジェクト %1 には弾が届きません（当たりの半径 %2、1 周 %3 の間）</translation>
+    </message>
+    <message>
+        <source>object %1 never comes within reach of a bullet (hit radius %2) in its first %3</source>
+        <translation>オブジェクト %1 には弾が届きません（当たりの半径 %2、最初の %3 の間）</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>warning: %1</source>
+        <translation>警告: %1</translation>
+    </message>
+</context>
+<context>
+    <name>Failure</name>
+    <message>
+        <source>field: %1</source>
+        <translation>項目: %1</translation>
+    </message>
+    <message>
+        <source>expected: %1</source>
+        <translation>必要なもの: %1</translation>
+    </message>
+    <message>
+        <source>found: %1</source>
+        <translation>実際: %1</translation>
+    </message>
+</context>
+<context>
+    <name>Help</name>
+    <message>
+        <source>tovarin-stage - check, preview and play a Tovarin stage file without the game window.
+
+Everything goes through the game&apos;s own stage loader, game core and playfield surface,
+so what the tool says is what the game does.
+
+tovarin-stage check FILE...
+  Loads each file as the game does. A file that loads gives &quot;FILE: OK&quot; and a summary
+  (title, ammunition, bullet slots, fire interval, bullet speed, each object with its
+  sprite, hit points, start and steps, and the shots needed). A file that does not gives
+  &quot;FILE:LINE:COL: &quot; and the message the game shows, then the field, what was expected
+  and what was found. Then one line &quot;FILE:LINE:COL: warning: ...&quot; for each thing that
+  loads but will not play as meant:
+    - less ammunition than the shots needed (the stage cannot be cleared), or ammunition
+      that never runs out (below 0 or not whole: the stage cannot be lost);
+    - no bullet slot; a bullet speed of 0 or below;
+    - thresholds 2 to 5 that do not fall (a message that is never shown);
+    - no objects; hit points below 1;
+    - a step kind outside 1 to 3 (the object stands still); a duration of 0 or below
+      (the object stops on that step for good);
+    - an object that starts or moves wholly outside the playfield;
+    - an object that never comes within reach of the turret&apos;s bullets.
+  Reach: the stage runs unseen through the game core for one pass of each object&apos;s
+  motion program (until it is back at its first step, at most 10000 ticks). The core
+  also fires one bullet in each turret direction (90 + 5k degrees) and flies it until
+  it leaves play beyond -10 or 410. An object is within reach when, at some tick of its
+  pass, it stands nearer than its hit radius (as the core counts hits) to some place
+  such a bullet passes, whenever that bullet would have to be fired.
+
+tovarin-stage preview FILE -o OUT.png [--ticks N] [--scale K]
+  Writes the playfield as the game paints it at the start of the stage, each object&apos;s
+  sprite at its start position, with the path of each object over N ticks (default:
+  one pass of its motion program, at most 10000 ticks) traced in its own colour: a ring
+  and the object&apos;s number at the start, arrowheads along the way, dashes for jumps.
+  The picture is enlarged K times by whole pixels (default 2, at most 16).
+
+tovarin-stage simulate FILE [--ticks N] [--hold KEY:FROM-TO]... [--frame OUT.png]
+  Plays the stage from a fresh start for exactly N ticks (default 600), with KEY (left,
+  right or space) pressed before tick FROM and released after tick TO. Message boxes and
+  the results dialog are answered with OK at once; no tick passes while one is open.
+  Keys do not repeat: a flag the game clears at the end of a stage stays clear until
+  the key is pressed again. One line per event, in the order they happen:
+    tick N: shot slot S
+    tick N: hit object J (H left)
+    tick N: destroyed object J
+    tick N: message &quot;TEXT&quot;
+    tick N: results &quot;NEEDED&quot; &quot;FIRED&quot; &quot;HIT RATE&quot; &quot;RATING&quot;
+    end: tick N running|cleared|lost
+  Texts are in double quotes, with \ &quot; and line ends escaped. These lines are a
+  format for scripts: they stay exactly as shown in every locale. --frame writes the
+  playfield as it stands after the last tick.
+
+Output is UTF-8, in Japanese when LC_ALL, LC_MESSAGES or LANG (the first that is set)
+starts with &quot;ja&quot;, in English otherwise. Exit status: 0 when every file loads, 1 when
+one does not (or a picture cannot be written), 2 for wrong usage.
+</source>
+        <translation>tovarin-stage - Tovarin のステージファイルを、ゲームのウィンドウを開かずに
+調べ、絵にし、遊ばせるツールです。
+
+ゲーム本体と同じステージ読み込み、ゲームの中心部、戦場の描画を使うので、
+ツールの答えはゲームで起きることと同じです。
+
+tovarin-stage check ファイル...
+  各ファイルをゲームと同じように読み込みます。読み込めたファイルは
+  「ファイル: OK」と中身のまとめ（タイトル、弾数、同時弾数、連射間隔、
+  弾の速さ、各オブジェクトの種類・耐久力・最初の位置・動き、最低必要発射数）
+  を出します。読み込めないファイルは「ファイル:行:桁: 」に続けてゲームが出す
+  メッセージを出し、その下に項目、必要なもの、実際に書かれていたものを出します。
+  続いて、読み込めても思ったとおりに遊べないところごとに
+  「ファイル:行:桁: 警告: ...」の行を 1 行ずつ出します:
+    - 弾数が最低必要発射数より少ない（クリアできない）、または弾数が
+      なくならない（0 より小さいか整数でない: ゲームオーバーにならない）;
+    - 同時弾数が 0 以下; 弾の速さが 0 以下;
+    - しきい値 2〜5 が下がっていない（出ることのない評価メッセージがある）;
+    - オブジェクトがない; 耐久力が 1 より小さい;
+    - 動きの種類が 1〜3 でない（オブジェクトは止まっている）; 時間が 0 以下
+      （オブジェクトはその動きのまま止まる）;
+    - オブジェクトが戦場の完全に外から始まる、または完全に外へ出る;
+    - オブジェクトに砲台の弾が届かない。
+  届くかどうか: ステージをゲームの中心部で見えないまま動かし、各オブジェクトの
+  動きを 1 周ぶん（最初の動きに戻るまで、最大 10000 ティック）追います。また
+  砲台の向き（90 + 5k 度）ごとに弾を 1 発ずつ撃ち、-10 より小さいか 410 より
+  大きい位置に出るまで飛ばします。1 周のどこかのティックで、オブジェクトが
+  そうした弾の通る点に当たりの半径（ゲームが命中を数える距離）より近づけば、
+  撃つタイミングを問わず「届く」とします。
+
+tovarin-stage preview ファイル -o 出力.png [--ticks N] [--scale K]
+  ステージが始まったときにゲームが描く戦場を、各オブジェクトを最初の位置に
+  置いて PNG に書き出し、N ティックぶん（書かなければ動き 1 周ぶん、最大
+  10000 ティック）の各オブジェクトの通り道をオブジェクトごとの色で描きます:
+  最初の位置に輪とオブジェクトの番号、道に矢印、飛ぶところは点線です。
+  絵は K 倍に拡大します（整数倍、書かなければ 2、最大 16）。
+
+tovarin-stage simulate ファイル [--ticks N] [--hold キー:開始-終了]... [--frame 出力.png]
+  ステージを始めから、ちょうど N ティック（書かなければ 600）遊ばせます。
+  キー（left、right、space）は「開始」のティックの前に押し、「終了」の
+  ティックの後に離します。メッセージと結果のダイアログはすぐに OK で閉じ、
+  開いている間にティックは進みません。キーは自動では繰り返さないので、
+  ステージの終わりにゲームが下ろしたフラグは、キーをもう一度押すまで
+  下りたままです。起きたことを起きた順に 1 行ずつ出します:
+    tick N: shot slot S
+    tick N: hit object J (H left)
+    tick N: destroyed object J
+    tick N: message &quot;TEXT&quot;
+    tick N: results &quot;NEEDED&quot; &quot;FIRED&quot; &quot;HIT RATE&quot; &quot;RATING&quot;
+    end: tick N running|cleared|lost
+  文字は二重引用符で囲み、\ と &quot; と改行はエスケープします。これらの行は
+  スクリプトが読むための形式なので、どのロケールでもここに示したとおりの
+  英語のままです。--frame は最後のティックの後の戦場を書き出します。
+
+出力は UTF-8 で、LC_ALL、LC_MESSAGES、LANG のうち最初に設定されているものが
+&quot;ja&quot; で始まるときは日本語、それ以外は英語です。終了コード: すべてのファイルが
+読み込めたら 0、読み込めないファイルがある（または絵を書き込めない）と 1、
+使い方が違うと 2 です。
+</translation>
+    </message>
+</context>
+<context>
+    <name>Output</name>
+    <message>
+        <source>cannot write %1</source>
+        <translation>%1 に書き込めません</translation>
+    </message>
+</context>
+<context>
+    <name>Sprite</name>
+    <message>
+        <source>large star</source>
+        <translation>大きな星</translation>
+    </message>
+    <message>
+        <source>smiley</source>
+        <translation>笑顔</translation>
+    </message>
+    <message>
+        <source>snow crystal</source>
+        <translation>雪の結晶</translation>
+    </message>
+    <message>
+        <source>warning disc</source>
+        <translation>警告マーク</translation>
+    </message>
+    <message>
+        <source>sun badge</source>
+        <translation>太陽のバッジ</translation>
+    </message>
+    <message>
+        <source>small star</source>
+        <translation>小さな星</translation>
+    </message>
+</context>
+<context>
+    <name>Usage</name>
+    <message>
+        <source>usage: tovarin-stage check FILE...
+       tovarin-stage preview FILE -o OUT.png [--ticks N] [--scale K]
+       tovarin-stage simulate FILE [--ticks N] [--hold KEY:FROM-TO]... [--frame OUT.png]
+       tovarin-stage --help
+</source>
+        <translation>使い方: tovarin-stage check ファイル...
+       tovarin-stage preview ファイル -o 出力.png [--ticks N] [--scale K]
+       tovarin-stage simulate ファイル [--ticks N] [--hold キー:開始-終了]... [--frame 出力.png]
+       tovarin-stage --help
+</translation>
+    </message>
+    <message>
+        <source>%1 wants a whole number from %2 to %3, not &quot;%4&quot;</source>
+        <translation>%1 には %2〜%3 の整数を書きます（&quot;%4&quot; ではなく）</translation>
+    </message>
+    <message>
+        <source>--hold wants KEY:FROM-TO, not &quot;%1&quot;</source>
+        <translation>--hold には キー:開始-終了 を書きます（&quot;%1&quot; ではなく）</translation>
+    </message>
+    <message>
+        <source>--hold: the key is left, right or space, not &quot;%1&quot;</source>
+        <translation>--hold: キーは left、right、space のどれかです（&quot;%1&quot; ではなく）</translation>
+    </message>
+    <message>
+        <source>--hold: TO comes before FROM in &quot;%1&quot;</source>
+        <translation>--hold: &quot;%1&quot; では終了が開始より前です</translation>
+    </message>
+    <message>
+        <source>%1 wants a value</source>
+        <translation>%1 には値が必要です</translation>
+    </message>
+    <message>
+        <source>no command given</source>
+        <translation>コマンドがありません</translation>
+    </message>
+    <message>
+        <source>check takes no option &quot;%1&quot;</source>
+        <translation>check にオプション &quot;%1&quot; はありません</translation>
+    </message>
+    <message>
+        <source>check wants at least one FILE</source>
+        <translation>check にはファイルが 1 つ以上必要です</translation>
+    </message>
+    <message>
+        <source>preview takes no option &quot;%1&quot;</source>
+        <translation>preview にオプション &quot;%1&quot; はありません</translation>
+    </message>
+    <message>
+        <source>preview wants exactly one FILE</source>
+        <translation>preview にはファイルをちょうど 1 つ書きます</translation>
+    </message>
+    <message>
+        <source>preview wants -o OUT.png</source>
+        <translation>preview には -o 出力.png が必要です</translation>
+    </message>
+    <message>
+        <source>--frame wants a file name</source>
+        <translation>--frame にはファイル名が必要です</translation>
+    </message>
+    <message>
+        <source>simulate takes no option &quot;%1&quot;</source>
+        <translation>simulate にオプション &quot;%1&quot; はありません</translation>
+    </message>
+    <message>
+        <source>simulate wants exactly one FILE</source>
+        <translation>simulate にはファイルをちょうど 1 つ書きます</translation>
+    </message>
+    <message>
+        <source>unknown command &quot;%1&quot;</source>
+        <translation>&quot;%1&quot; というコマンドはありません</translation>
+    </message>
+</context>
+<context>
+    <name>Value</name>
+    <message>
+        <source>(empty)</source>
+        <translation>（空）</translation>
+    </message>
+</context>
+</TS>
