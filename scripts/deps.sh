@@ -7,6 +7,7 @@ packages=(
   clang libclang-rt-14-dev
   qt6-base-dev qt6-multimedia-dev libgl1-mesa-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
+  xvfb xauth
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -2,6 +2,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTimer>
 
 namespace tovarin::ui {
 
@@ -27,7 +28,20 @@ PlayfieldWidget::PlayfieldWidget(PlayfieldSurface& surface, QWidget* parent)
 
 PlayfieldWidget::~PlayfieldWidget() { surface_.setListener(nullptr); }
 
-void PlayfieldWidget::SurfaceChanged(const QRect& area) { update(area); }
+// Called for every ring and sprite a tick paints: only marks tiles.
+void PlayfieldWidget::SurfaceChanged(const QRect& area) { dirty_.add(area); }
+
+void PlayfieldWidget::commitChanges() {
+  if (dirty_.empty()) return;
+  const int n = dirty_.rects(rects_);
+  dirty_.clear();
+  if (n == 1) {
+    update(rects_[0]);
+  } else {
+    region_.setRects(rects_.data(), n);
+    update(region_);
+  }
+}
 
 void PlayfieldWidget::RetainedElementsChanged() { describeRetainedElements(); }
 
@@ -42,6 +56,11 @@ void PlayfieldWidget::paintEvent(QPaintEvent* event) {
   // On a scaled screen each playfield pixel becomes a block of whole device pixels.
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
   for (const QRect& r : event->region()) painter.drawImage(r, surface_.image(), r);
+  if (!painted_) {
+    painted_ = true;
+    // The window system gets the frame once this paint has returned.
+    QTimer::singleShot(0, this, &PlayfieldWidget::firstFrameShown);
+  }
 }
 
 }  // namespace tovarin::ui

@@ -1,7 +1,10 @@
 #pragma once
 // The client area: shows the playfield surface and sends only changed areas to the screen.
+#include <QRegion>
 #include <QWidget>
+#include <array>
 
+#include "ui/dirty_tiles.h"
 #include "ui/playfield_surface.h"
 
 namespace tovarin::ui {
@@ -14,8 +17,18 @@ class PlayfieldWidget : public QWidget, public SurfaceListener {
 
   QSize sizeHint() const override { return {PlayfieldSurface::kSize, PlayfieldSurface::kSize}; }
 
+  // The surface's changes are gathered and go to the screen together, as one region,
+  // when this is called (once a tick) rather than one repaint request per ring or sprite.
+  void commitChanges();
+  // Changed areas not yet handed to the screen.
+  const DirtyTiles& pendingChanges() const { return dirty_; }
+
   void SurfaceChanged(const QRect& area) override;
   void RetainedElementsChanged() override;
+
+ signals:
+  // Once, when the first frame has been painted and handed to the window system.
+  void firstFrameShown();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -28,6 +41,10 @@ class PlayfieldWidget : public QWidget, public SurfaceListener {
   QObject* label1_;
   QObject* line1_;
   QObject* shape1_;
+  DirtyTiles dirty_;
+  std::array<QRect, DirtyTiles::kMaxRects> rects_;
+  QRegion region_;
+  bool painted_ = false;
 };
 
 }  // namespace tovarin::ui
