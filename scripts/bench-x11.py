@@ -19,7 +19,7 @@ import subprocess
 import sys
 import time
 
-build = sys.argv[1]
+build = os.path.abspath(sys.argv[1])
 seconds = int(sys.argv[2]) if len(sys.argv) > 2 else 20
 runs = int(sys.argv[3]) if len(sys.argv) > 3 else 15
 bench = os.path.join(build, "bench")
