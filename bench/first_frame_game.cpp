@@ -6,6 +6,7 @@
 #include "ui/fonts/fonts.h"
 #include "ui/game_timer.h"
 #include "ui/main_window.h"
+#include "ui/playfield_widget.h"
 #include "ui/sprite_images.h"
 
 int main(int argc, char** argv) {

@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
   form1.Load();
   form1.timer1()->start();
   tovarin::bench::SetUpFiringScene(form1.game());
-  QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);
+  // Ends without the quit question the window asks on close.
+  QTimer::singleShot(seconds * 1000, &app, [] { QCoreApplication::exit(0); });
   return QApplication::exec();
 }

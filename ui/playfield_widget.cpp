@@ -7,7 +7,7 @@
 namespace tovarin::ui {
 
 PlayfieldWidget::PlayfieldWidget(PlayfieldSurface& surface, QWidget* parent)
-    : QWidget(parent), surface_(surface), label1_(new QObject(this)), line1_(new QObject(this)), shape1_(new QObject(this)) {
+    : QWidget(parent), surface_(surface), label1_(new RetainedLabel(this)), line1_(new RetainedLine(this)), shape1_(new QObject(this)) {
   setObjectName(QStringLiteral("Playfield"));
   setFixedSize(PlayfieldSurface::kSize, PlayfieldSurface::kSize);
   // Every pixel comes from the surface: no background fill before painting.
@@ -20,8 +20,8 @@ PlayfieldWidget::PlayfieldWidget(PlayfieldSurface& surface, QWidget* parent)
   shape1_->setProperty("geometry", PlayfieldSurface::kDiscBox);
   label1_->setProperty("geometry", PlayfieldSurface::kLabelBox);
   // The barrel's fixed end never moves; only its free end and the label change.
-  line1_->setProperty("x2", PlayfieldSurface::kBarrelFixedEnd.x());
-  line1_->setProperty("y2", PlayfieldSurface::kBarrelFixedEnd.y());
+  line1_->x2 = PlayfieldSurface::kBarrelFixedEnd.x();
+  line1_->y2 = PlayfieldSurface::kBarrelFixedEnd.y();
   describeRetainedElements();
   surface_.setListener(this);
 }
@@ -46,9 +46,9 @@ void PlayfieldWidget::commitChanges() {
 void PlayfieldWidget::RetainedElementsChanged() { describeRetainedElements(); }
 
 void PlayfieldWidget::describeRetainedElements() {
-  label1_->setProperty("text", surface_.ammoLabelText());
-  line1_->setProperty("x1", surface_.barrelEnd().x());
-  line1_->setProperty("y1", surface_.barrelEnd().y());
+  label1_->text = surface_.ammoLabelText();
+  line1_->x1 = surface_.barrelEnd().x();
+  line1_->y1 = surface_.barrelEnd().y();
 }
 
 void PlayfieldWidget::paintEvent(QPaintEvent* event) {

@@ -9,6 +9,27 @@
 
 namespace tovarin::ui {
 
+// Named stand-ins for the barrel and the label, so tools can read them by name. Declared
+// properties, set directly: moving the barrel every tick allocates nothing.
+class RetainedLine : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(double x1 MEMBER x1)
+  Q_PROPERTY(double y1 MEMBER y1)
+  Q_PROPERTY(double x2 MEMBER x2)
+  Q_PROPERTY(double y2 MEMBER y2)
+ public:
+  using QObject::QObject;
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
+class RetainedLabel : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QString text MEMBER text)
+ public:
+  using QObject::QObject;
+  QString text;
+};
+
 class PlayfieldWidget : public QWidget, public SurfaceListener {
   Q_OBJECT
  public:
@@ -38,8 +59,8 @@ class PlayfieldWidget : public QWidget, public SurfaceListener {
 
   PlayfieldSurface& surface_;
   // Named stand-ins for the retained elements, so tools can find them by name.
-  QObject* label1_;
-  QObject* line1_;
+  RetainedLabel* label1_;
+  RetainedLine* line1_;
   QObject* shape1_;
   DirtyTiles dirty_;
   std::array<QRect, DirtyTiles::kMaxRects> rects_;
