@@ -4,7 +4,8 @@
 // Every allocation goes through malloc and its relatives (operator new included), so
 // counting those counts all of them.
 //   tovarin_tick_allocations [TICKS]   (default 2000)
-// Exits non-zero when a tick that paints only bullets and sprites allocates.
+// Exits non-zero when a tick that paints only bullets and sprites allocates, or the
+// same tick with the barrel turning.
 #include <QApplication>
 #include <atomic>
 #include <cstdio>
@@ -116,10 +117,12 @@ int main(int argc, char** argv) {
   Report("bullets and sprites only", bulletsAndSprites, ticks);
   still.reset();
   auto turning = PlayingWindow(bench::SetUpHeavyScene, true);
-  Report("the same, turret turning", Measure(*turning, ticks), ticks);
+  const Counts withBarrel = Measure(*turning, ticks);
+  Report("the same, turret turning", withBarrel, ticks);
   turning.reset();
   auto firing = PlayingWindow(bench::SetUpFiringScene, true);
   Report("a shot every tick", Measure(*firing, ticks), ticks);
   std::printf("TICK_ALLOCATIONS %ld\n", bulletsAndSprites.tick);
-  return bulletsAndSprites.tick == 0 ? 0 : 1;
+  std::printf("TURNING_TICK_ALLOCATIONS %ld\n", withBarrel.tick);
+  return bulletsAndSprites.tick == 0 && withBarrel.tick == 0 ? 0 : 1;
 }
