@@ -37,7 +37,31 @@ std::string HeavySceneText() {
   return s + Ratings("評価");
 }
 
+std::string FiringSceneText() {
+  // Ammunition for ten minutes of a shot every tick; speed 2 keeps all 100 slots busy.
+  std::string s = Line("撃ち続ける場面") + Line("40000") + Line("100") + Line("0") + Line("2") + Line("10");
+  for (int i = 0; i < kMaxObjects; ++i) {
+    const double radius = 150 + 3 * i;
+    const double a = i * 36 * DegToRad;
+    const int x = static_cast<int>(std::lround(kTurretX + radius * std::cos(a)));
+    const int y = static_cast<int>(std::lround(kTurretY - radius * std::sin(a)));
+    const int turn = i % 2 ? -3 : 3;
+    s += Line(std::to_string(i % kSpriteCount + 1) + ",30000," + std::to_string(x) + "," + std::to_string(y));
+    s += Line(Steps(2, static_cast<int>(kTurretX) - x, static_cast<int>(kTurretY) - y, turn, 32760));
+    s += Line("4");
+  }
+  return s + Ratings("評価");
+}
+
 }  // namespace
+
+void SetUpFiringScene(Game& game) {
+  if (const auto failure = ReadStageBytes(FiringSceneText(), game.state()))
+    throw std::runtime_error("firing scene did not load: " + failure->Details());
+  game.Shokika();
+  game.KeyDown(kKeyLeft);
+  game.KeyDown(kKeySpace);
+}
 
 void SetUpHeavyScene(Game& game) {
   if (const auto failure = ReadStageBytes(HeavySceneText(), game.state()))

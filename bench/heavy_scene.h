@@ -18,6 +18,12 @@ namespace tovarin::bench {
 // began. The turret turns 5 degrees each tick, so the barrel is repainted every tick.
 void SetUpHeavyScene(Game& game);
 
+// The heaviest scene as played: ten objects orbiting the turret, 100 bullet slots and a
+// shot every tick with the trigger held and the turret turning, so bullets fly out, hit
+// and leave the playfield, and the ammunition label changes every tick. The objects take
+// so many hits and the ammunition lasts so long that the stage runs for minutes.
+void SetUpFiringScene(Game& game);
+
 // The largest stage that loads: ten objects of 100 steps each, and a title and five
 // messages of 1000 characters.
 std::string LargestStageText();

@@ -3,8 +3,18 @@
 #  - a tick of the heaviest scene on the real surface costs under a tenth of a full repaint;
 #  - the same tick with a drawing interface that does nothing takes under 10 us;
 #  - loading the largest stage takes under 1 ms and under 20 times reading its bytes;
+#  - the whole pipeline of a tick in the real window (tick, repaint of what changed,
+#    hand-over to the window system; offscreen) costs at most a third of a plain
+#    clear-and-redraw Qt front end doing the same scene;
+#  - a tick that paints only bullets and sprites makes no heap allocation;
+#  - under a real X server (Xvfb): the game playing the heaviest scene uses at most a third
+#    of the CPU of a plain Qt game loop beside it; with no stage it uses no more than
+#    0.5 % of one core (what it used before); start-up to the first painted frame takes at
+#    most 1.5 times as long as a plain Qt window's.
 #  - tovarin-stage solve answers the largest stage within 60 s (scripts/bench-solve.sh).
-#   scripts/bench.sh [REPETITIONS]   (default 10)
+# Exits non-zero while any goal is not met.
+#   scripts/bench.sh [REPETITIONS]   (default 10; TOVARIN_BENCH_X11_SECONDS, default 20,
+#                                     sets how long the CPU shares are measured)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${TOVARIN_BUILD_DIR:-$root/build}"
@@ -13,7 +23,9 @@ reps="${1:-10}"
 fresh=()
 [[ -f "$build/CMakeCache.txt" ]] || fresh=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo)
 cmake -S "$root" -B "$build" "${fresh[@]}" -DTOVARIN_BUILD_BENCHMARKS=ON >/dev/null
-cmake --build "$build" --target tovarin_core_bench tovarin_surface_bench --parallel 2
+cmake --build "$build" --parallel 2 --target tovarin_core_bench tovarin_surface_bench tovarin_pipeline_bench \
+  tovarin_tick_allocations tovarin tovarin_heavy_play tovarin_naive_loop tovarin_first_frame_game \
+  tovarin_first_frame_plain
 out="$build/bench-results"
 mkdir -p "$out"
 
@@ -26,11 +38,22 @@ QT_QPA_PLATFORM=offscreen run tovarin_surface_bench
 solve_status=0
 "$root/scripts/bench-solve.sh" || solve_status=1
 
-python3 - "$out/tovarin_core_bench.json" "$out/tovarin_surface_bench.json" "$solve_status" <<'PY'
+QT_QPA_PLATFORM=offscreen run tovarin_pipeline_bench
+echo
+QT_QPA_PLATFORM=offscreen "$build/bench/tovarin_tick_allocations" | tee "$out/tick_allocations.txt" || true
+echo
+if command -v Xvfb >/dev/null; then
+  python3 "$root/scripts/bench-x11.py" "$build" "${TOVARIN_BENCH_X11_SECONDS:-20}" | tee "$out/x11.txt"
+else
+  echo "Xvfb is missing (scripts/deps.sh installs it): the X server goals cannot be checked." | tee "$out/x11.txt"
+fi
+
+python3 - "$solve_status" "$out" "$out/tovarin_core_bench.json" "$out/tovarin_surface_bench.json" "$out/tovarin_pipeline_bench.json" <<'PY'
 import json, sys
 med, cv = {}, {}
-solve_met = sys.argv.pop() == "0"
-for path in sys.argv[1:]:
+solve_met = sys.argv.pop(1) == "0"
+out = sys.argv[1]
+for path in sys.argv[2:]:
     data = json.load(open(path))
     for b in data["benchmarks"]:
         if b.get("error_occurred"):
@@ -58,5 +81,28 @@ goal(f"tick / full repaint = {tick / full:.3f} (under 0.1)", tick / full < 0.1)
 goal(f"tick, drawing nothing = {null:.3f} us (under 10 us)", null < 10)
 goal(f"load of the largest stage = {load:.1f} us (under 1000 us)", load < 1000)
 goal(f"load / reading its bytes = {load / read:.1f} (under 20)", load / read < 20)
+pipe, naive = med["BM_PipelineHeavy"], med["BM_NaiveHeavy"]
+goal(f"window pipeline / plain Qt front end, offscreen = {pipe / naive:.3f} (at most 0.333)", pipe / naive <= 1 / 3)
+allocs = None
+for line in open(f"{out}/tick_allocations.txt"):
+    if line.startswith("TICK_ALLOCATIONS "):
+        allocs = int(line.split()[1])
+goal(f"heap allocations in ticks painting only bullets and sprites = {allocs}", allocs == 0)
+x = {}
+for line in open(f"{out}/x11.txt"):
+    parts = line.split()
+    if len(parts) == 2 and parts[0].isupper():
+        x[parts[0]] = float(parts[1])
+if len(x) == 5:
+    print(f"  (X server: game {x['CPU_GAME_PCT']:.2f} % of a core, plain loop {x['CPU_NAIVE_PCT']:.2f} %, "
+          f"no stage {x['CPU_IDLE_PCT']:.2f} %; first frame {x['STARTUP_GAME_MS']:.0f} ms, "
+          f"plain window {x['STARTUP_PLAIN_MS']:.0f} ms)")
+    cpu = x["CPU_GAME_PCT"] / x["CPU_NAIVE_PCT"]
+    goal(f"game / plain Qt loop, CPU under Xvfb = {cpu:.3f} (at most 0.333)", cpu <= 1 / 3)
+    goal(f"no stage, CPU under Xvfb = {x['CPU_IDLE_PCT']:.2f} % (at most 0.5 %)", x["CPU_IDLE_PCT"] <= 0.5)
+    start = x["STARTUP_GAME_MS"] / x["STARTUP_PLAIN_MS"]
+    goal(f"first frame, game / plain Qt window = {start:.2f} (at most 1.5)", start <= 1.5)
+else:
+    goal("X server figures (Xvfb)", False)
 sys.exit(0 if all_met and solve_met else 1)
 PY

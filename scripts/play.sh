@@ -1,7 +1,14 @@
 #!/usr/bin/env bash
-# Builds the game and starts it from its folder (the sample stages, sounds and help sit beside it).
+# Builds what the game needs to run (the program, its sounds, the sample stages; the help
+# file is laid out when the build is configured) and starts it from its folder, where
+# those files sit beside it. Tests, benchmarks and tools are left to scripts/build.sh and
+# scripts/test.sh, so a first play on a fresh clone waits for the game alone.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/build.sh"
+"$root/scripts/deps.sh"
 build="${TOVARIN_BUILD_DIR:-$root/build}"
-exec "$build/game/tovarin"
+if [[ ! -f "$build/CMakeCache.txt" ]]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$build" --parallel "$(nproc)" --target tovarin tovarin_sounds tovarin_sample_stages
+exec "$build/game/tovarin" "$@"

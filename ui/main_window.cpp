@@ -90,8 +90,12 @@ MainWindow::MainWindow(DialogHooks dialogs, QWidget* parent)
   timer1_ = new GameTimer(this);
   connect(timer1_, &GameTimer::tick, this, &MainWindow::onTimer1Tick);
 
+  // The sounds (and the sound system behind them) are made ready once the first frame
+  // is on screen, so they do not hold up the window; a sound played before then is
+  // made ready on the spot.
   sound_.Preload(kShotSound);
   sound_.Preload(kHitSound);
+  connect(playfield_, &PlayfieldWidget::firstFrameShown, this, [this] { sound_.PrepareWaiting(); });
 
   // Key preview: the window sees the game's keys before any control on it.
   qApp->installEventFilter(this);
@@ -131,6 +135,7 @@ void MainWindow::buildMenus() {
 void MainWindow::Load() {
   show();
   game_.Load();
+  playfield_->commitChanges();
 }
 
 void MainWindow::SetCaption(const std::string& caption) {
@@ -144,12 +149,17 @@ int MainWindow::MessageBox(const std::string& text, int style, const std::string
 
 void MainWindow::ShowResults(const ResultsTexts& texts) { dialogs_.showResults(this, texts); }
 
-void MainWindow::onTimer1Tick() { game_.Tick(); }
+void MainWindow::onTimer1Tick() {
+  game_.Tick();
+  // Everything the tick painted goes to the screen as one region.
+  playfield_->commitChanges();
+}
 
 void MainWindow::onOpen() {
   // The chooser exists only while it is shown.
   std::unique_ptr<StageChooser> chooser = dialogs_.makeChooser(this, QCoreApplication::applicationDirPath());
   OpenStage(game_, *this, *chooser, tags_);
+  playfield_->commitChanges();
 }
 
 void MainWindow::OpenChosenFile(const QString& path) {

@@ -48,6 +48,7 @@ class MainWindow : public QMainWindow, public Window {
 
   Game& game() { return game_; }
   PlayfieldSurface& surface() { return surface_; }
+  QtSound& sound() { return sound_; }
   PlayfieldWidget* playfield() const { return playfield_; }
   GameTimer* timer1() const { return timer1_; }
   ChooserTags& chooserTags() { return tags_; }

@@ -2,11 +2,12 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTimer>
 
 namespace tovarin::ui {
 
 PlayfieldWidget::PlayfieldWidget(PlayfieldSurface& surface, QWidget* parent)
-    : QWidget(parent), surface_(surface), label1_(new QObject(this)), line1_(new QObject(this)), shape1_(new QObject(this)) {
+    : QWidget(parent), surface_(surface), label1_(new RetainedLabel(this)), line1_(new RetainedLine(this)), shape1_(new QObject(this)) {
   setObjectName(QStringLiteral("Playfield"));
   setFixedSize(PlayfieldSurface::kSize, PlayfieldSurface::kSize);
   // Every pixel comes from the surface: no background fill before painting.
@@ -19,22 +20,35 @@ PlayfieldWidget::PlayfieldWidget(PlayfieldSurface& surface, QWidget* parent)
   shape1_->setProperty("geometry", PlayfieldSurface::kDiscBox);
   label1_->setProperty("geometry", PlayfieldSurface::kLabelBox);
   // The barrel's fixed end never moves; only its free end and the label change.
-  line1_->setProperty("x2", PlayfieldSurface::kBarrelFixedEnd.x());
-  line1_->setProperty("y2", PlayfieldSurface::kBarrelFixedEnd.y());
+  line1_->x2 = PlayfieldSurface::kBarrelFixedEnd.x();
+  line1_->y2 = PlayfieldSurface::kBarrelFixedEnd.y();
   describeRetainedElements();
   surface_.setListener(this);
 }
 
 PlayfieldWidget::~PlayfieldWidget() { surface_.setListener(nullptr); }
 
-void PlayfieldWidget::SurfaceChanged(const QRect& area) { update(area); }
+// Called for every ring and sprite a tick paints: only marks tiles.
+void PlayfieldWidget::SurfaceChanged(const QRect& area) { dirty_.add(area); }
+
+void PlayfieldWidget::commitChanges() {
+  if (dirty_.empty()) return;
+  const int n = dirty_.rects(rects_);
+  dirty_.clear();
+  if (n == 1) {
+    update(rects_[0]);
+  } else {
+    region_.setRects(rects_.data(), n);
+    update(region_);
+  }
+}
 
 void PlayfieldWidget::RetainedElementsChanged() { describeRetainedElements(); }
 
 void PlayfieldWidget::describeRetainedElements() {
-  label1_->setProperty("text", surface_.ammoLabelText());
-  line1_->setProperty("x1", surface_.barrelEnd().x());
-  line1_->setProperty("y1", surface_.barrelEnd().y());
+  label1_->text = surface_.ammoLabelText();
+  line1_->x1 = surface_.barrelEnd().x();
+  line1_->y1 = surface_.barrelEnd().y();
 }
 
 void PlayfieldWidget::paintEvent(QPaintEvent* event) {
@@ -42,6 +56,11 @@ void PlayfieldWidget::paintEvent(QPaintEvent* event) {
   // On a scaled screen each playfield pixel becomes a block of whole device pixels.
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
   for (const QRect& r : event->region()) painter.drawImage(r, surface_.image(), r);
+  if (!painted_) {
+    painted_ = true;
+    // The window system gets the frame once this paint has returned.
+    QTimer::singleShot(0, this, &PlayfieldWidget::firstFrameShown);
+  }
 }
 
 }  // namespace tovarin::ui

@@ -1,10 +1,34 @@
 #pragma once
 // The client area: shows the playfield surface and sends only changed areas to the screen.
+#include <QRegion>
 #include <QWidget>
+#include <array>
 
+#include "ui/dirty_tiles.h"
 #include "ui/playfield_surface.h"
 
 namespace tovarin::ui {
+
+// Named stand-ins for the barrel and the label, so tools can read them by name. Declared
+// properties, set directly: moving the barrel every tick allocates nothing.
+class RetainedLine : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(double x1 MEMBER x1)
+  Q_PROPERTY(double y1 MEMBER y1)
+  Q_PROPERTY(double x2 MEMBER x2)
+  Q_PROPERTY(double y2 MEMBER y2)
+ public:
+  using QObject::QObject;
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
+class RetainedLabel : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QString text MEMBER text)
+ public:
+  using QObject::QObject;
+  QString text;
+};
 
 class PlayfieldWidget : public QWidget, public SurfaceListener {
   Q_OBJECT
@@ -14,8 +38,18 @@ class PlayfieldWidget : public QWidget, public SurfaceListener {
 
   QSize sizeHint() const override { return {PlayfieldSurface::kSize, PlayfieldSurface::kSize}; }
 
+  // The surface's changes are gathered and go to the screen together, as one region,
+  // when this is called (once a tick) rather than one repaint request per ring or sprite.
+  void commitChanges();
+  // Changed areas not yet handed to the screen.
+  const DirtyTiles& pendingChanges() const { return dirty_; }
+
   void SurfaceChanged(const QRect& area) override;
   void RetainedElementsChanged() override;
+
+ signals:
+  // Once, when the first frame has been painted and handed to the window system.
+  void firstFrameShown();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -25,9 +59,13 @@ class PlayfieldWidget : public QWidget, public SurfaceListener {
 
   PlayfieldSurface& surface_;
   // Named stand-ins for the retained elements, so tools can find them by name.
-  QObject* label1_;
-  QObject* line1_;
+  RetainedLabel* label1_;
+  RetainedLine* line1_;
   QObject* shape1_;
+  DirtyTiles dirty_;
+  std::array<QRect, DirtyTiles::kMaxRects> rects_;
+  QRegion region_;
+  bool painted_ = false;
 };
 
 }  // namespace tovarin::ui

@@ -41,7 +41,20 @@ QtSound::Entry& QtSound::entryFor(const std::string& fileName) {
   return *entries_.back();
 }
 
-void QtSound::Preload(const std::string& fileName) { entryFor(fileName); }
+void QtSound::Preload(const std::string& fileName) {
+  if (!isReady(fileName)) waiting_.push_back(fileName);
+}
+
+void QtSound::PrepareWaiting() {
+  for (const std::string& name : waiting_) entryFor(name);
+  waiting_.clear();
+}
+
+bool QtSound::isReady(const std::string& fileName) const {
+  for (const auto& e : entries_)
+    if (e->name == fileName) return true;
+  return false;
+}
 
 void QtSound::PlaySoundFile(const std::string& fileName) {
   Entry& e = entryFor(fileName);

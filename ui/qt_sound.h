@@ -17,8 +17,14 @@ class QtSound : public Sound {
   QtSound();
   ~QtSound() override;
 
-  // Finds and decodes a sound ahead of its first use, so the first shot is not late.
+  // Marks a sound to be made ready by PrepareWaiting, ahead of its first use. The sound
+  // system itself is not touched yet: a window can show first.
   void Preload(const std::string& fileName);
+  // Finds and decodes the sounds marked by Preload; the first shot is then not late.
+  // A sound played before this is made ready at once instead.
+  void PrepareWaiting();
+  // Whether the sound system has been set up for the named sound.
+  bool isReady(const std::string& fileName) const;
   void PlaySoundFile(const std::string& fileName) override;
 
   // A name is looked up in the current folder, then in the program's own folder;
@@ -38,6 +44,7 @@ class QtSound : public Sound {
 
   // Few names, looked up by a linear scan: playing allocates nothing.
   std::vector<std::unique_ptr<Entry>> entries_;
+  std::vector<std::string> waiting_;
 };
 
 }  // namespace tovarin::ui
