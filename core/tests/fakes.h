@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/game.h"
+#include "core/tests/print_values.h"
 
 namespace tovarin::testing {
 
