@@ -124,6 +124,17 @@ TEST_F(ShotFixture, TheLastShotShowsZeroAndThenNothingFires) {
   EXPECT_EQ(r.playfield.label, "残り弾数： 0");
 }
 
+TEST_F(ShotFixture, TheAmmunitionLabelShowsEveryDigitOfALargeStock) {
+  r.s.ammoLeft = LooseValue::Number(1000000000000000);
+  r.s.objectCount = 1;  // out of the line of fire, so the stage runs on
+  SetObject(r.s, 1, 0, 1, 20, 20, {});
+  r.game.Shokika();
+  EXPECT_EQ(r.playfield.label, "残り弾数： 1000000000000000");
+  r.game.KeyDown(kKeySpace);
+  r.ticks(3);
+  EXPECT_EQ(r.playfield.label, "残り弾数： 999999999999999");
+}
+
 TEST_F(ShotFixture, AmmunitionThatNeverReachesZeroNeverRunsOut) {
   r.s.fireInterval = 0;
   r.s.bulletSpeed = 100;  // bullets leave play quickly and free their slots
