@@ -112,7 +112,7 @@ bool OpenByChooser(MainWindow& form, const QString& name) {
 }
 
 // Presses and releases the arrow keys and space on the window as `want` changes.
-void Hold(QWidget* window, road::HeldKeys& held, const road::HeldKeys& want) {
+void Hold(QWidget* window, driver::HeldKeys& held, const driver::HeldKeys& want) {
   const auto change = [window](bool was, bool now, Qt::Key key) {
     if (was == now) return;
     if (now)
@@ -188,8 +188,8 @@ class StageRoadTest : public QObject {
       results.openAfterEsc = m->isVisible();
       QTest::mouseClick(m->findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
     });
-    road::AimingPlayer player;
-    road::HeldKeys held;
+    driver::AimingPlayer player;
+    driver::HeldKeys held;
     int ticks = 0;
     while (s.stageRunning == kTrue && ticks < 6000 && script.Errors().isEmpty()) {
       Hold(&form, held, player.Next(s));
@@ -248,7 +248,7 @@ class StageRoadTest : public QObject {
     form.Load();
     QVERIFY(OpenByChooser(form, kStage));
     // Mid-stage, with bullets in flight and the turret turned.
-    road::HeldKeys held;
+    driver::HeldKeys held;
     Hold(&form, held, {true, false, true});
     for (int i = 0; i < 12; ++i) form.onTimer1Tick();
     Hold(&form, held, {});
