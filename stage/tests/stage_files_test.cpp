@@ -275,6 +275,16 @@ TEST_F(OpenCommand, AGoodFileStartsTheStageOnce) {
   EXPECT_EQ(playfield_.ammoLabels.back(), "残り弾数： 40");
 }
 
+TEST_F(OpenCommand, ALargeAmmunitionShowsAllItsDigits) {
+  game_.Load();
+  FakeChooser chooser("C", Write("A.TVD", Lines({"T", "1000000000000000", "5", "3", "6", "0", "A", "90", "B", "70",
+                                                  "C", "50", "D", "30", "E"})));
+  OpenStage(game_, window_, chooser, tags_);
+  EXPECT_TRUE(window_.boxes.empty());
+  ASSERT_FALSE(playfield_.ammoLabels.empty());
+  EXPECT_EQ(playfield_.ammoLabels.back(), "残り弾数： 1000000000000000");
+}
+
 TEST_F(OpenCommand, ABadFileShowsOneMessageAndChangesNothing) {
   game_.Load();
   FakeChooser first("C", Write("A.TVD", WorkedExample()));
