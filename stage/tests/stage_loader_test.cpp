@@ -276,7 +276,9 @@ TEST_P(QuotedNumbers, LoadAsTheNumberTheyRead) {
   EXPECT_EQ(s.bulletSlots, c.slots);
   EXPECT_EQ(s.objects[1].sprite, c.sprite);
   EXPECT_EQ(s.objects[1].stepEnd, c.stepEnd);
-  if (c.kind1 >= 0) EXPECT_EQ(s.objects[1].steps[1].kind, c.kind1);
+  if (c.kind1 >= 0) {
+    EXPECT_EQ(s.objects[1].steps[1].kind, c.kind1);
+  }
 }
 
 const LooseValue k40 = LooseValue::Number(40), k5 = LooseValue::Number(5);
