@@ -1,5 +1,6 @@
 #include "core/number_text.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,14 @@ std::string FractionText(double v) {
   return (v < 0 ? "-" : " ") + s;
 }
 
+// A whole number of any size written out in full, never with an exponent: the fewest
+// significant digits that read back as the value, then zeros (1E+15 shows as 1000000000000000).
+std::string WholeText(double v) {
+  char buf[400];  // the largest double has 309 digits
+  const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::fixed);
+  return (v < 0 ? "-" : " ") + std::string(buf, r.ptr);
+}
+
 }  // namespace
 
 std::string NumberText(const LooseValue& v) {
@@ -36,9 +45,7 @@ std::string NumberText(const LooseValue& v) {
       break;
   }
   double d = v.number();
-  if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15) {
-    return NumberText(static_cast<std::int64_t>(d));
-  }
+  if (std::isfinite(d) && d == std::trunc(d)) return WholeText(d);
   return FractionText(d);
 }
 

@@ -145,8 +145,8 @@ struct StageFieldReader::Converter {
   }
 };
 
-std::unique_ptr<StageFieldReader> StageFieldReader::Open(const std::string& path,
-                                                         std::string& whyNot) {
+std::unique_ptr<StageFieldReader> StageFieldReader::Open(const std::string& path, std::string& whyNot,
+                                                         const ReadFunction& read) {
   const auto describeErrno = [](int err) -> std::string {
     switch (err) {
       case ENOENT:
@@ -206,29 +206,35 @@ std::unique_ptr<StageFieldReader> StageFieldReader::Open(const std::string& path
   const auto size = static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 0);
   bytes.reserve(std::min(size, limit));
   char chunk[64 * 1024];
+  std::string readError;
   while (bytes.size() < limit) {
     const std::size_t want = std::min(sizeof chunk, limit - bytes.size());
-    const ssize_t got = ::read(fd, chunk, want);
+    const long got = read ? read(fd, chunk, want) : ::read(fd, chunk, want);
     if (got < 0) {
       if (errno == EINTR) continue;
-      whyNot = std::string("a read error (") + std::strerror(errno) + ")";
-      return nullptr;
+      // The file did open: what was read before the error is read as usual, and the load
+      // fails at the first field that needs more.
+      readError = std::string("a read error (") + std::strerror(errno) + ")";
+      break;
     }
     if (got == 0) break;
     bytes.append(chunk, static_cast<std::size_t>(got));
   }
-  const bool truncated = bytes.size() > kMaxFileBytes;
-  if (truncated) bytes.resize(kMaxFileBytes);
-  return std::unique_ptr<StageFieldReader>(new StageFieldReader(std::move(bytes), truncated));
+  Cut cut = readError.empty() ? Cut::None : Cut::ReadError;
+  if (bytes.size() > kMaxFileBytes) {
+    bytes.resize(kMaxFileBytes);
+    cut = Cut::TooLarge;
+  }
+  return std::unique_ptr<StageFieldReader>(new StageFieldReader(std::move(bytes), cut, std::move(readError)));
 }
 
 StageFieldReader::StageFieldReader(std::string_view bytes)
-    : bytes_(bytes.substr(0, kMaxFileBytes)), truncated_(bytes.size() > kMaxFileBytes) {
+    : bytes_(bytes.substr(0, kMaxFileBytes)), cut_(bytes.size() > kMaxFileBytes ? Cut::TooLarge : Cut::None) {
   init();
 }
 
-StageFieldReader::StageFieldReader(std::string&& bytes, bool truncated)
-    : bytes_(std::move(bytes)), truncated_(truncated) {
+StageFieldReader::StageFieldReader(std::string&& bytes, Cut cut, std::string readError)
+    : bytes_(std::move(bytes)), cut_(cut), readError_(std::move(readError)) {
   init();
 }
 
@@ -237,7 +243,7 @@ StageFieldReader::~StageFieldReader() = default;
 void StageFieldReader::init() {
   std::string_view all = bytes_;
   const bool bom = all.substr(0, 3) == "\xEF\xBB\xBF";
-  if (IsValidUtf8(all, truncated_)) {
+  if (IsValidUtf8(all, cut_ != Cut::None)) {
     encoding_ = Encoding::Utf8;
     if (bom) pos_ = cursor_ = cursorStart_ = 3;
   } else {
@@ -327,6 +333,11 @@ bool StageFieldReader::fail(FieldErrorKind kind, const char* expected, std::stri
   return false;
 }
 
+bool StageFieldReader::failCut(const char* expected) {
+  if (cut_ == Cut::ReadError) return fail(FieldErrorKind::ReadError, expected, readError_);
+  return fail(FieldErrorKind::FileTooLarge, expected, "a file larger than 4 MiB");
+}
+
 bool StageFieldReader::next(const char* expected) {
   // Filled in place: copying a just-written field costs more than the rest of a short read.
   RawField& field = last_;
@@ -335,7 +346,7 @@ bool StageFieldReader::next(const char* expected) {
   lastFailed_ = false;
   field.start = pos_;
   if (pos_ >= n) {
-    if (truncated_) return fail(FieldErrorKind::FileTooLarge, expected, "a file larger than 4 MiB");
+    if (cut_ != Cut::None) return failCut(expected);
     return fail(FieldErrorKind::EndOfFile, expected, "end of file");
   }
   const std::size_t start = pos_;
@@ -349,7 +360,7 @@ bool StageFieldReader::next(const char* expected) {
     if (p < n && d[p] == '\0') return fail(FieldErrorKind::NulByte, expected, "a NUL byte (binary data)");
     if (p < n && d[p] != '"') return fail(FieldErrorKind::TooLong, expected, "a field longer than 64 KiB");
     if (p >= n) {
-      if (truncated_) return fail(FieldErrorKind::FileTooLarge, expected, "a file larger than 4 MiB");
+      if (cut_ != Cut::None) return failCut(expected);
       return fail(FieldErrorKind::UnclosedQuote, "a closing double quote", "end of file");
     }
     field.end = p++;
@@ -371,8 +382,7 @@ bool StageFieldReader::next(const char* expected) {
     if (p < n && d[p] == '\0') return fail(FieldErrorKind::NulByte, expected, "a NUL byte (binary data)");
     if (p < n && !IsSeparator(static_cast<unsigned char>(d[p])))
       return fail(FieldErrorKind::TooLong, expected, "a field longer than 64 KiB");
-    if (p >= n && truncated_)
-      return fail(FieldErrorKind::FileTooLarge, expected, "a file larger than 4 MiB");
+    if (p >= n && cut_ != Cut::None) return failCut(expected);
     field.end = p;
     while (field.end > field.begin && IsBlank(static_cast<unsigned char>(bytes_[field.end - 1])))
       --field.end;
@@ -482,17 +492,15 @@ bool StageFieldReader::ReadText(std::string& out) {
 bool StageFieldReader::ReadLoose(LooseValue& out) {
   if (!next(kExpectLoose)) return false;
   const RawField& field = last_;
-  if (field.quoted) {
-    out = LooseValue::Text(decode(field.begin, field.end));
-    return true;
-  }
-  if (field.begin == field.end) {
+  if (!field.quoted && field.begin == field.end) {
     out = LooseValue();
     return true;
   }
+  // Quoted text that reads as a number takes that number, as the game would use it; the
+  // blanks a quoted field keeps do not stop it ("" and "abc" stay text).
   const std::string_view raw = std::string_view(bytes_).substr(field.begin, field.end - field.begin);
   double value = 0.0;
-  switch (parseNumber(raw, value)) {
+  switch (parseNumber(field.quoted ? trim(raw) : raw, value)) {
     case Number::Ok:
       out = LooseValue::Number(value + 0.0);  // "-0" is plain 0
       return true;

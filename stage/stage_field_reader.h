@@ -16,14 +16,18 @@
 //  - Numbers: optional + or -, digits with an optional decimal point, optional exponent
 //    (1e3, 2.5E-1). Whole-number destinations refuse a fraction instead of rounding it: a
 //    stage maker who writes 2.5 hit points has made a mistake worth hearing about. Text where
-//    a number is due is refused. A quoted number is accepted by the typed number fields;
-//    a loose field reads anything quoted as text.
+//    a number is due is refused. A quoted number is accepted by the typed number fields,
+//    and by a loose field, which reads other quoted text as text.
 //  - A NUL byte inside a field is refused: such a file is binary data, not a stage.
 //
 // Encoding: a file that is valid UTF-8 as a whole (a UTF-8 byte-order mark skipped) is read
 // as UTF-8, any other as code page 932. Separators, blanks and quotes are single bytes below
 // 0x40 in both, so fields are cut byte by byte and only then converted. Bytes that are not
 // valid code page 932 become U+FFFD.
+//
+// A read error part way through the file keeps the bytes read before it: the fields they hold
+// read as usual, and the first field that needs more fails with ReadError, so a load names
+// the part of the file where reading stopped.
 //
 // Bounds: only the first kMaxFileBytes of a file are read into memory (a field that would need
 // more fails), and one field holds at most kMaxFieldBytes. A real stage is a few kilobytes; the
@@ -33,6 +37,7 @@
 // (a double-byte code page 932 character or a UTF-8 sequence is one column, a tab is one).
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,6 +64,7 @@ enum class FieldErrorKind {
   UnclosedQuote,   // the file ends inside a quoted field
   TextAfterQuote,  // something other than the separator follows a closing quote
   FileTooLarge,    // a field needed past kMaxFileBytes
+  ReadError,       // a field needed past the point where reading the file failed
 };
 
 struct FieldError {
@@ -75,10 +81,16 @@ class StageFieldReader {
   static constexpr std::size_t kMaxFieldBytes = 64 * 1024;
   static constexpr std::size_t kMaxFileBytes = 4 * 1024 * 1024;
 
+  // Reads up to `size` bytes of the open file `fd` into `buffer` as ::read does: the count,
+  // 0 at the end, -1 with errno set on failure.
+  using ReadFunction = std::function<long(int fd, char* buffer, std::size_t size)>;
+
   // Opens a stage file and reads it (up to kMaxFileBytes) into memory, closing it again.
   // Only a regular file is opened, and nothing waits: a FIFO, device or folder is refused
   // before it is opened. On failure `whyNot` says what was found ("a folder", ...).
-  static std::unique_ptr<StageFieldReader> Open(const std::string& path, std::string& whyNot);
+  // `read` stands in for ::read (tests put faults in with it).
+  static std::unique_ptr<StageFieldReader> Open(const std::string& path, std::string& whyNot,
+                                                const ReadFunction& read = {});
 
   // Reads fields from bytes in memory (at most kMaxFileBytes of them are used).
   explicit StageFieldReader(std::string_view bytes);
@@ -123,8 +135,12 @@ class StageFieldReader {
   using RawField = FieldMark;
   enum class Number { Ok, NotANumber, TooBig };
 
-  StageFieldReader(std::string&& bytes, bool truncated);
+  // Why the bytes end before the source does, if they do.
+  enum class Cut { None, TooLarge, ReadError };
+
+  StageFieldReader(std::string&& bytes, Cut cut, std::string readError);
   void init();
+  bool failCut(const char* expected);  // a field runs into where the bytes were cut
   bool next(const char* expected);  // the field read is last_
   bool fail(FieldErrorKind kind, const char* expected, std::string found);
   bool readWhole(double low, double high, const char* expected, double& out);
@@ -138,7 +154,8 @@ class StageFieldReader {
   static Number parseNumber(std::string_view s, T& out);
 
   std::string bytes_;
-  bool truncated_ = false;  // the source held more than kMaxFileBytes
+  Cut cut_ = Cut::None;
+  std::string readError_;  // what the read error was, e.g. "a read error (Input/output error)"
   Encoding encoding_ = Encoding::Cp932;
   std::size_t pos_ = 0;
   // The line and column of byte cursor_, worked out only when a position is asked for:

@@ -332,4 +332,8 @@ std::optional<LoadFailure> ReadStageBytes(std::string_view bytes, GameState& sta
   return ReadAll(reader, state, positions);
 }
 
+std::optional<LoadFailure> ReadStage(StageFieldReader& reader, GameState& state, StageFieldPositions* positions) {
+  return ReadAll(reader, state, positions);
+}
+
 }  // namespace tovarin

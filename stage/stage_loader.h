@@ -35,6 +35,9 @@ std::optional<LoadFailure> ReadStageFile(const std::string& path, GameState& sta
                                          StageFieldPositions* positions = nullptr);
 std::optional<LoadFailure> ReadStageBytes(std::string_view bytes, GameState& state,
                                           StageFieldPositions* positions = nullptr);
+// The same from a reader already opened (for instance on a source with a fault put in).
+std::optional<LoadFailure> ReadStage(StageFieldReader& reader, GameState& state,
+                                     StageFieldPositions* positions = nullptr);
 
 // Reads the stage at `path` into the game and, when the whole file was read, starts it
 // with Shokika (exactly once). On failure the game is unchanged.

@@ -33,6 +33,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, Keys,
     ::testing::Values(KeyCase{"left", {{D, 37}}, true, false, 0},
                       KeyCase{"left_then_right", {{D, 37}, {D, 39}}, false, true, 0},
+                      KeyCase{"right_then_left", {{D, 39}, {D, 37}}, true, false, 0},
                       KeyCase{"left_right_release_right", {{D, 37}, {D, 39}, {U, 39}}, false, false, 0},
                       KeyCase{"right_left_release_left", {{D, 39}, {D, 37}, {U, 37}}, false, false, 0},
                       KeyCase{"release_other_arrow", {{D, 37}, {U, 39}}, true, false, 0},

@@ -1,10 +1,13 @@
 #pragma once
 // Fakes of the outside world that record what the game painted, sounded and showed.
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "core/game.h"
+#include "core/tests/print_values.h"
 
 namespace tovarin::testing {
 
@@ -59,17 +62,22 @@ class FakeSound : public Sound {
 // window system during a modal wait would.
 class FakeWindow : public Window {
  public:
+  // Ticks inside a modal wait may open one more modal window at most; deeper nesting
+  // means each nested tick opens the same window again (a stage still running while
+  // its own end is shown), which would otherwise only end in a stack overflow.
+  static constexpr int kMaxNesting = 2;
+
   void SetCaption(const std::string& c) override { caption = c; }
   int MessageBox(const std::string& text, int style, const std::string& details) override {
     messages.push_back(text);
     styles.push_back(style);
     lastDetails = details;
-    if (whileOpen) whileOpen();
+    runWhileOpen("message box \"" + text + "\"");
     return answer;
   }
   void ShowResults(const ResultsTexts& texts) override {
     results.push_back(texts);
-    if (whileOpen) whileOpen();
+    runWhileOpen("results dialog");
   }
 
   std::string caption = kAppTitle;
@@ -79,6 +87,20 @@ class FakeWindow : public Window {
   std::vector<ResultsTexts> results;
   std::function<void()> whileOpen;
   int answer = mb::AnswerOk;
+  int depth = 0;
+
+ private:
+  void runWhileOpen(const std::string& what) {
+    if (!whileOpen) return;
+    if (depth >= kMaxNesting) {
+      ADD_FAILURE() << "The " << what << " opened inside " << depth
+                    << " modal waits: a tick during a modal wait opened it again";
+      return;
+    }
+    ++depth;
+    whileOpen();
+    --depth;
+  }
 };
 
 // A game on fakes, started as the window starts it.

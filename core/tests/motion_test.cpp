@@ -51,23 +51,42 @@ TEST_F(MotionFixture, OrbitTurnsCounterClockwiseAboutACentreFixedAtItsFirstTick)
   EXPECT_EQ(r.game.statics().orbitCenterY[1], 200);
 }
 
-TEST_F(MotionFixture, OrbitArithmeticMatchesTheRuleToTheBit) {
-  start({Step(MotionKind::Orbit, 37, -11, 7, 30)}, 123.25f, 77.5f);
-  double cx = 123.25 + 37;
-  float cy = static_cast<float>(77.5 + -11);
-  float x = 123.25f, y = 77.5f;
-  const double a = 7 * DegToRad;
+struct OrbitCase {
+  const char* name;
+  float x, y;
+  int px, py, angle;
+};
+class OrbitArithmetic : public MotionFixture, public ::testing::WithParamInterface<OrbitCase> {};
+TEST_P(OrbitArithmetic, MatchesTheRuleToTheBit) {
+  const auto& c = GetParam();
+  start({Step(MotionKind::Orbit, c.px, c.py, c.angle, 30)}, c.x, c.y);
+  const double cx = c.x + static_cast<double>(c.px);
+  const float cy = static_cast<float>(c.y + static_cast<double>(c.py));
+  float x = c.x, y = c.y;
+  const double a = c.angle * DegToRad;
   for (int t = 0; t < 30; ++t) {
-    double dx = x - cx;
-    float dy = y - cy;
-    float nx = static_cast<float>((dx * std::cos(a) + dy * std::sin(a)) + cx);
-    float ny = static_cast<float>((-dx * std::sin(a) + dy * std::cos(a)) + cy);
+    const double dx = x - cx;
+    const float dy = y - cy;  // rounded to single precision
+    const float nx = static_cast<float>((dx * std::cos(a) + dy * std::sin(a)) + cx);
+    const float ny = static_cast<float>((-dx * std::sin(a) + dy * std::cos(a)) + cy);
     x = nx;
     y = ny;
     r.ticks(1);
     ASSERT_EQ(o.x, x) << t;
     ASSERT_EQ(o.y, y) << t;
   }
+}
+INSTANTIATE_TEST_SUITE_P(
+    Table, OrbitArithmetic,
+    ::testing::Values(OrbitCase{"ExactDifference", 123.25f, 77.5f, 37, -11, 7},
+                      // A centre far below a point with many fraction bits: y - cy in single
+                      // precision drops bits that a double difference would keep.
+                      OrbitCase{"InexactSingleDifference", 251.7f, 33.3f, -40, 1000, 13}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OrbitArithmetic, TheSecondRowsDifferenceIsInexactInSinglePrecision) {
+  const float y = 33.3f, cy = static_cast<float>(33.3f + 1000.0);
+  EXPECT_NE(static_cast<double>(y - cy), static_cast<double>(y) - static_cast<double>(cy));
 }
 
 TEST_F(MotionFixture, ARepeatedOrbitTakesANewCentreEachTimeAndDrifts) {
@@ -162,15 +181,33 @@ TEST_F(MotionFixture, DestroyedObjectsAndObjectsAboveTheCountAreNotPainted) {
 }
 
 TEST_F(MotionFixture, ValuesOutsideTheTablesAreNeverUsedAsIndexes) {
-  start({Step(MotionKind::Shift, 1, 0, 0, 1)});
-  r.s.objectCount = 255;  // only the ten objects of the table take part
-  o.sprite = 200;         // no such sprite: moved, never painted
+  SetHead(r.s, "m", 0, 0, 0, 0, 255);  // only the ten objects of the table take part
+  SetObject(r.s, 1, 200, 1, 100, 200, {Step(MotionKind::Shift, 1, 0, 0, 1)});
+  for (int i = 2; i <= kMaxObjects; ++i)
+    SetObject(r.s, i, i % kSpriteCount, 1, 30.0f * i, 50, {Step(MotionKind::Shift, 0, 2, 0, 1)});
+  r.game.Shokika();
+  o.sprite = 200;  // no such sprite: moved, never painted
   o.stepEnd = 3000;
   o.stepIndex = 900;
+  r.clearRecords();
   r.ticks(5);
-  EXPECT_TRUE(r.playfield.ops.empty());
   EXPECT_GE(o.stepIndex, 1);
   EXPECT_LE(o.stepIndex, kMaxSteps);
+  // Objects 2 to 10 move 2 down a tick and are erased and drawn every tick.
+  for (int i = 2; i <= kMaxObjects; ++i) {
+    const StageObject& other = r.s.objects[i];
+    EXPECT_EQ(other.x, 30.0f * i) << i;
+    EXPECT_EQ(other.y, 60) << i;
+  }
+  const auto draws = r.playfield.of(PaintOp::DrawSprite);
+  ASSERT_EQ(draws.size(), 5u * 9);
+  ASSERT_EQ(r.playfield.of(PaintOp::EraseSprite).size(), 5u * 9);
+  for (std::size_t k = 0; k < draws.size(); ++k) {
+    const int i = 2 + static_cast<int>(k % 9);
+    EXPECT_EQ(draws[k].sprite, i % kSpriteCount) << k;
+    EXPECT_EQ(draws[k].x, 30.0f * i) << k;
+    EXPECT_EQ(draws[k].y, 50 + 2 * static_cast<float>(k / 9 + 1)) << k;
+  }
 }
 
 }  // namespace

@@ -39,7 +39,17 @@ INSTANTIATE_TEST_SUITE_P(Table, LooseNumberText,
                                            LooseCase{LooseValue::Number(-1), "-1"},
                                            LooseCase{LooseValue::Number(1.5), " 1.5"},
                                            LooseCase{LooseValue::Number(0.5), " .5"},
-                                           LooseCase{LooseValue::Number(-0.25), "-.25"}));
+                                           LooseCase{LooseValue::Number(-0.25), "-.25"},
+                                           // Whole numbers with every digit, however large.
+                                           LooseCase{LooseValue::Number(1e15), " 1000000000000000"},
+                                           LooseCase{LooseValue::Number(-9007199254740993.0), "-9007199254740992"},
+                                           LooseCase{LooseValue::Number(1e20), " 100000000000000000000"},
+                                           LooseCase{LooseValue::Number(-0.0), " 0"},
+                                           // Fractions keep all 15 significant digits.
+                                           LooseCase{LooseValue::Number(1.23456789012345), " 1.23456789012345"},
+                                           LooseCase{LooseValue::Number(-0.123456789012345), "-.123456789012345"},
+                                           LooseCase{LooseValue::Number(98765.4321098765), " 98765.4321098765"},
+                                           LooseCase{LooseValue::Text("x"), "x"}));
 
 struct RateCase {
   double rate;

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/number_text.h"
 #include "core/stage_results.h"
 
 #include "core/tests/fakes.h"
@@ -55,6 +54,10 @@ TEST(Scenario, APracticeStageIsClearedThroughKeysAndTicks) {
   }
   r.game.KeyUp(kKeySpace);
   ASSERT_EQ(r.s.objects[1].alive, kFalse);
+  // A shot every fire interval + 1 = 4 ticks while one of the 5 slots is free (a miss
+  // flies 36 ticks): the star's third hit comes on tick 64, after 12 shots.
+  EXPECT_EQ(ticks, 64);
+  EXPECT_EQ(r.s.shotsFired, LooseValue::Number(12));
   for (int guard = 0; r.s.stageRunning == kTrue && guard < 4000; ++guard) {
     const StageObject& o = r.s.objects[2];
     const double want = std::atan2(200 - o.y, o.x - 200) / DegToRad;
@@ -75,15 +78,45 @@ TEST(Scenario, APracticeStageIsClearedThroughKeysAndTicks) {
   ASSERT_EQ(r.s.stageRunning, kFalse);
   ASSERT_EQ(r.window.messages, std::vector<std::string>{"敵は全滅しました"});
   ASSERT_EQ(r.window.results.size(), 1u);
-  const ResultsTexts& res = r.window.results[0];
-  const double fired = r.s.shotsFired.number();
-  EXPECT_EQ(res.requiredShots, "5 発");
-  EXPECT_EQ(res.shotsFired, std::to_string(static_cast<int>(fired)) + " 発");
-  EXPECT_EQ(res.hitRate, FormatHitRate(5 / fired * 100) + " ％");
-  EXPECT_EQ(res.rating, RatingFor(r.s, 5 / fired * 100));
-  EXPECT_EQ(r.sound.played.size(),
-            static_cast<std::size_t>(fired) + 5u);  // every shot, and one hit per hit point
+  // 3 + 2 hit points needed; 11 more shots while chasing the smiley make 23 fired.
+  // 5 / 23 = 21.739... %, shown to one place; below the last threshold, 30, it rates
+  // with the last message.
+  EXPECT_EQ(r.window.results[0], (ResultsTexts{"5 発", "23 発", "21.7 ％", "修行が必要です"}));
+  EXPECT_EQ(r.sound.played.size(), 23u + 5u);  // every shot, and one hit per hit point
 }
+
+// One shot through the keys at an object just beyond an edge: the bullet meets it on its
+// last step inside the bounds (410 or -10, 15 pixels away) and clears the stage.
+struct EdgeCase {
+  const char* name;
+  int key;  // the arrow held to aim, 0 for none (the barrel starts up)
+  int turnTicks;
+  float x, y;
+};
+class EdgeHit : public ::testing::TestWithParam<EdgeCase> {};
+TEST_P(EdgeHit, ClearsTheStageWithOneShot) {
+  const auto& c = GetParam();
+  GameRig r;
+  SetHead(r.s, "端", 1, 1, 0, 10, 1);
+  SetObject(r.s, 1, 0, 1, c.x, c.y, {Step(MotionKind::Shift, 0, 0, 0, 1)});
+  r.s.rankMessages[1] = "お見事！";
+  r.game.Shokika();
+  if (c.key) {
+    r.game.KeyDown(c.key);
+    r.ticks(c.turnTicks);
+    r.game.KeyUp(c.key);
+  }
+  r.game.KeyDown(kKeySpace);
+  r.ticks(30);
+  EXPECT_EQ(r.window.results, (std::vector<ResultsTexts>{{"1 発", "1 発", "100. ％", "お見事！"}}));
+  EXPECT_EQ(r.window.messages, std::vector<std::string>{"敵は全滅しました"});
+}
+INSTANTIATE_TEST_SUITE_P(Table, EdgeHit,
+                         ::testing::Values(EdgeCase{"Right", kKeyRight, 18, 425, 200},
+                                           EdgeCase{"Left", kKeyLeft, 18, -25, 200},
+                                           EdgeCase{"Top", 0, 0, 200, -25},
+                                           EdgeCase{"Bottom", kKeyRight, 36, 200, 425}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Scenario, AStageWithTooLittleAmmunitionIsLostWithTwoMessages) {
   GameRig r;

@@ -124,6 +124,17 @@ TEST_F(ShotFixture, TheLastShotShowsZeroAndThenNothingFires) {
   EXPECT_EQ(r.playfield.label, "残り弾数： 0");
 }
 
+TEST_F(ShotFixture, TheAmmunitionLabelShowsEveryDigitOfALargeStock) {
+  r.s.ammoLeft = LooseValue::Number(1000000000000000);
+  r.s.objectCount = 1;  // out of the line of fire, so the stage runs on
+  SetObject(r.s, 1, 0, 1, 20, 20, {});
+  r.game.Shokika();
+  EXPECT_EQ(r.playfield.label, "残り弾数： 1000000000000000");
+  r.game.KeyDown(kKeySpace);
+  r.ticks(3);
+  EXPECT_EQ(r.playfield.label, "残り弾数： 999999999999999");
+}
+
 TEST_F(ShotFixture, AmmunitionThatNeverReachesZeroNeverRunsOut) {
   r.s.fireInterval = 0;
   r.s.bulletSpeed = 100;  // bullets leave play quickly and free their slots
@@ -188,6 +199,53 @@ TEST_F(ShotFixture, NegativeSpeedFliesAwayFromTheBarrel) {
   r.ticks(1);
   EXPECT_FLOAT_EQ(r.s.bullets[3].y, 206);
 }
+
+// The first shot with the trigger held from a fresh fire counter comes on tick interval + 1.
+class FirstShot : public ::testing::TestWithParam<std::pair<int, int>> {};
+TEST_P(FirstShot, ComesOnTheTickAfterTheInterval) {
+  const auto [interval, tick] = GetParam();
+  GameRig r;
+  SetHead(r.s, "t", 10, 3, interval, 6, 0);
+  r.game.KeyDown(kKeySpace);
+  r.ticks(tick - 1);
+  EXPECT_TRUE(r.sound.played.empty());
+  r.ticks(1);
+  EXPECT_EQ(r.sound.played.size(), 1u);
+}
+INSTANTIATE_TEST_SUITE_P(Table, FirstShot,
+                         ::testing::Values(std::pair{0, 1}, std::pair{1, 2}, std::pair{7, 8}, std::pair{-5, 1}),
+                         [](const auto& info) {
+                           const int interval = info.param.first;
+                           return "Interval" + std::string(interval < 0 ? "Minus" : "") + std::to_string(std::abs(interval));
+                         });
+
+// A bullet is retired once it lies beyond -10 or 410 on either axis, and not on the bound.
+struct BoundCase {
+  const char* name;
+  float x, y;
+  bool inPlay;
+};
+class BulletBounds : public ::testing::TestWithParam<BoundCase> {};
+TEST_P(BulletBounds, AreStrictOnAllFourSides) {
+  GameRig r;
+  r.s.bulletSlots = LooseValue::Number(1);  // bullet speed 0: the bullet stays where it is put
+  r.s.bullets[1] = {GetParam().x, GetParam().y, 0, kTrue};
+  r.ticks(1);
+  EXPECT_EQ(r.s.bullets[1].alive, GetParam().inPlay ? kTrue : kFalse);
+  EXPECT_EQ(r.playfield.of(PaintOp::DrawBullet).size(), 1u);  // drawn once either way
+}
+const float kPastHigh = std::nextafter(410.0f, 500.0f);
+const float kPastLow = std::nextafter(-10.0f, -20.0f);
+INSTANTIATE_TEST_SUITE_P(Table, BulletBounds,
+                         ::testing::Values(BoundCase{"OnTheRight", 410, 200, true},
+                                           BoundCase{"PastTheRight", kPastHigh, 200, false},
+                                           BoundCase{"OnTheLeft", -10, 200, true},
+                                           BoundCase{"PastTheLeft", kPastLow, 200, false},
+                                           BoundCase{"OnTheBottom", 200, 410, true},
+                                           BoundCase{"PastTheBottom", 200, kPastHigh, false},
+                                           BoundCase{"OnTheTop", 200, -10, true},
+                                           BoundCase{"PastTheTop", 200, kPastLow, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct SlotCountCase {
   LooseValue slots;

@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/tests/print_values.h"
 #include "stage_text.h"
 
 namespace tovarin {
@@ -172,8 +173,13 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"LooseTextKeepsInnerBlanks", Dest::Loose, "  x y  ", LooseValue::Text("x y")},
         NumberCase{"LooseLoneMinusIsText", Dest::Loose, "-", LooseValue::Text("-")},
         NumberCase{"LooseEmpty", Dest::Loose, "", LooseValue()},
-        NumberCase{"LooseQuotedNumberIsText", Dest::Loose, "\"40\"", LooseValue::Text("40")},
+        // Quoted text that reads as a number takes that number; any other stays text.
+        NumberCase{"LooseQuotedNumber", Dest::Loose, "\"40\"", LooseValue::Number(40)},
+        NumberCase{"LooseQuotedNumberWithBlanks", Dest::Loose, "\" -2.5e1\t\"", LooseValue::Number(-25)},
         NumberCase{"LooseQuotedEmptyIsText", Dest::Loose, "\"\"", LooseValue::Text("")},
+        NumberCase{"LooseQuotedBlanksAreText", Dest::Loose, "\"  \"", LooseValue::Text("  ")},
+        NumberCase{"LooseQuotedTextKeepsItsBlanks", Dest::Loose, "\" 4x \"", LooseValue::Text(" 4x ")},
+        NumberCase{"LooseQuotedBeyondDouble", Dest::Loose, "\"1e999\"", kOut},
         NumberCase{"LooseBeyondDouble", Dest::Loose, "1e999", kOut},
         // Short plain digits, long ones and written-out forms must all read alike.
         NumberCase{"I32NineDigits", Dest::I32, "-999999999", -999999999.0},

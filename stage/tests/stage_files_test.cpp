@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -160,6 +162,71 @@ TEST_F(StageFiles, AMegabyteMessageFailsNamingTheObjectAfterTheLast) {
   EXPECT_EQ(failure->found, "a field longer than 64 KiB");
 }
 
+// A file that opens but cannot be read to the end: the load stops at the first field that
+// needs a byte beyond the fault, with the message of the part of the file it belongs to.
+struct ReadFaultCase {
+  const char* name;
+  std::string marker;  // the fault comes this many bytes after the marker's first place
+  std::size_t after;
+  std::string message;  // empty: the whole stage was read before the fault
+  std::string field;
+};
+
+class ReadFaults : public StageFiles, public ::testing::WithParamInterface<ReadFaultCase> {};
+
+TEST_P(ReadFaults, ReportThePartWhereReadingStopped) {
+  const auto& c = GetParam();
+  const std::string bytes = ToCp932(WorkedExample());
+  const std::size_t faultAt = c.marker == "END" ? bytes.size() : bytes.find(c.marker) + c.after;
+  ASSERT_LE(faultAt, bytes.size());
+  // Hands the file out a few bytes at a time, then fails at the chosen byte.
+  std::size_t delivered = 0;
+  const auto faulty = [&](int fd, char* buffer, std::size_t size) -> long {
+    if (delivered >= faultAt) {
+      errno = EIO;
+      return -1;
+    }
+    const long got = ::read(fd, buffer, std::min({size, faultAt - delivered, std::size_t{7}}));
+    if (got > 0) delivered += static_cast<std::size_t>(got);
+    return got;
+  };
+  std::string whyNot;
+  const auto reader = StageFieldReader::Open(Write("FAULT.TVD", bytes), whyNot, faulty);
+  ASSERT_TRUE(reader) << whyNot;
+  EXPECT_EQ(delivered, faultAt);
+
+  GameState before;
+  before.turretAngle = 45;
+  GameState state = before;
+  const auto failure = ReadStage(*reader, state);
+  if (c.message.empty()) {
+    EXPECT_FALSE(failure) << failure->Details();
+    EXPECT_EQ(state.rankMessages[5], "修行が必要です");
+    return;
+  }
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->message, c.message);
+  EXPECT_EQ(failure->field, c.field);
+  EXPECT_EQ(failure->found, "a read error (Input/output error)");
+  EXPECT_NE(failure->DetailsJapanese().find("読み込みエラー"), std::string::npos) << failure->DetailsJapanese();
+  EXPECT_TRUE(state == before);
+}
+
+const std::string kObject2Failed = std::string(" 2") + kObjectFailedSuffix;
+const std::string kAfterObjectsFailed = std::string(" 3") + kObjectFailedSuffix;
+
+INSTANTIATE_TEST_SUITE_P(
+    WorkedExample, ReadFaults,
+    ::testing::Values(ReadFaultCase{"AtTheFirstByte", "", 0, kHeadFailedMessage, "title"},
+                      ReadFaultCase{"InsideTheAmmunition", "40\r\n", 1, kHeadFailedMessage, "ammunition"},
+                      // Whether "40" is the whole field is known only at its separator.
+                      ReadFaultCase{"BeforeASeparator", "40\r\n", 2, kHeadFailedMessage, "ammunition"},
+                      ReadFaultCase{"AfterAWholeField", "40\r\n", 4, kHeadFailedMessage, "bullet slots"},
+                      ReadFaultCase{"InsideObject2", "2,5,200,100", 3, kObject2Failed, "hit points of object 2"},
+                      ReadFaultCase{"InTheRatingTable", "\r\n90\r\n", 2, kAfterObjectsFailed, "threshold 2"},
+                      ReadFaultCase{"AfterTheLastByte", "END", 0, "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(StageFiles, ASymlinkToAStageLoads) {
   const std::string target = Write("REAL.TVD", ToCp932(WorkedExample()));
   const std::string link = (dir_ / "LINKED.TVD").string();
@@ -206,6 +273,16 @@ TEST_F(OpenCommand, AGoodFileStartsTheStageOnce) {
   EXPECT_EQ(s.turretAngle, 90);
   EXPECT_EQ(s.bullets[2].alive, kTrue);
   EXPECT_EQ(playfield_.ammoLabels.back(), "残り弾数： 40");
+}
+
+TEST_F(OpenCommand, ALargeAmmunitionShowsAllItsDigits) {
+  game_.Load();
+  FakeChooser chooser("C", Write("A.TVD", Lines({"T", "1000000000000000", "5", "3", "6", "0", "A", "90", "B", "70",
+                                                  "C", "50", "D", "30", "E"})));
+  OpenStage(game_, window_, chooser, tags_);
+  EXPECT_TRUE(window_.boxes.empty());
+  ASSERT_FALSE(playfield_.ammoLabels.empty());
+  EXPECT_EQ(playfield_.ammoLabels.back(), "残り弾数： 1000000000000000");
 }
 
 TEST_F(OpenCommand, ABadFileShowsOneMessageAndChangesNothing) {

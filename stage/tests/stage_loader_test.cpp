@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "core/tests/print_values.h"
 #include "stage_text.h"
 
 namespace tovarin {
@@ -106,8 +107,12 @@ INSTANTIATE_TEST_SUITE_P(
                  kHeadFailedMessage, 1, 6, "ammunition", "a number, not text", "\"練習\""},
         FailCase{"AmmunitionText", Lines({"T", "lots", "5", "3", "6", "0"}) + kRatings, kHeadFailedMessage, 2, 1,
                  "ammunition", "a number, not text", "\"lots\""},
-        FailCase{"AmmunitionQuotedNumber", Lines({"T", "\"40\"", "5", "3", "6", "0"}) + kRatings, kHeadFailedMessage,
-                 2, 1, "ammunition", "a number, not text", "\"40\""},
+        FailCase{"AmmunitionQuotedText", Lines({"T", "\"lots\"", "5", "3", "6", "0"}) + kRatings, kHeadFailedMessage,
+                 2, 1, "ammunition", "a number, not text", "\"lots\""},
+        FailCase{"AmmunitionQuotedEmpty", Lines({"T", "\"\"", "5", "3", "6", "0"}) + kRatings, kHeadFailedMessage, 2,
+                 1, "ammunition", "a number, not text", "\"\""},
+        FailCase{"BulletSlotsQuoted101", Lines({"T", "40", "\"101\"", "3", "6", "0"}) + kRatings, kHeadFailedMessage,
+                 3, 1, "bullet slots", "at most 100 bullet slots", "\"101\""},
         FailCase{"BulletSlotsText", Lines({"T", "40", "five", "3", "6", "0"}) + kRatings, kHeadFailedMessage, 3, 1,
                  "bullet slots", "a number, not text", "\"five\""},
         FailCase{"BulletSlots101", Lines({"T", "40", "101", "3", "6", "0"}) + kRatings, kHeadFailedMessage, 3, 1,
@@ -135,8 +140,14 @@ INSTANTIATE_TEST_SUITE_P(
                  ObjectMessage(" 2"), 11, 1, "kind of step 1 of object 2", kKind, "\"256\""},
         FailCase{"KindText", Stage("1", Lines({"1,3,60,80", "1,2,0,0,5", "end"})), ObjectMessage(" 1"), 9, 1,
                  "kind of step 2 of object 1", kKind, "\"end\""},
-        FailCase{"QuotedFourDoesNotClose", Stage("1", Lines({"1,3,60,80", "\"4\""})), ObjectMessage(" 1"), 8, 1,
-                 "kind of step 1 of object 1", kKind, "\"4\""},
+        FailCase{"SpriteTypeQuotedFraction", Stage("1", Lines({"\"2.5\",3,60,80", "4"})), ObjectMessage(" 1"), 7, 1,
+                 "sprite type of object 1", kSprite, "\"2.5\""},
+        FailCase{"SpriteTypeQuoted7", Stage("1", Lines({"\"7\",3,60,80", "4"})), ObjectMessage(" 1"), 7, 1,
+                 "sprite type of object 1", kSprite, "\"7\""},
+        FailCase{"KindQuotedText", Stage("1", Lines({"1,3,60,80", "\"four\""})), ObjectMessage(" 1"), 8, 1,
+                 "kind of step 1 of object 1", kKind, "\"four\""},
+        FailCase{"KindQuotedFraction", Stage("1", Lines({"1,3,60,80", "\"1.5\",1,1,0,10", "4"})), ObjectMessage(" 1"),
+                 8, 1, "kind of step 1 of object 1", kKind, "\"1.5\""},
         FailCase{"Step101", Stage("1", Lines({"1,3,60,80"}) + Objects(101, Lines({"1,0,0,0,1"})) + Lines({"4"})),
                  ObjectMessage(" 1"), 108, 1, "kind of step 101 of object 1", "at most 100 steps, then 4 to end the list",
                  "\"1\""},
@@ -241,6 +252,50 @@ INSTANTIATE_TEST_SUITE_P(
         // (In a code page 932 file: junk that is not UTF-8 would make a UTF-8 file code page 932.)
         std::pair{"JunkAfterTheLastField", ToCp932(WorkedExample()) + std::string("\0\xFF\"junk", 7)}),
     [](const auto& info) { return std::string(info.param.first); });
+
+// Quoted text that reads as a number takes that number in each of the four loosely typed
+// fields, as written without quotes.
+struct QuotedCase {
+  const char* name;
+  std::string bytes;
+  LooseValue ammo;
+  LooseValue slots;
+  int sprite;
+  int kind1;  // the kind of step 1, -1 when the list is empty
+  int stepEnd;
+};
+
+class QuotedNumbers : public ::testing::TestWithParam<QuotedCase> {};
+
+TEST_P(QuotedNumbers, LoadAsTheNumberTheyRead) {
+  const auto& c = GetParam();
+  GameState s;
+  const auto failure = ReadStageBytes(c.bytes, s);
+  ASSERT_FALSE(failure) << failure->Details();
+  EXPECT_EQ(s.ammoLeft, c.ammo);
+  EXPECT_EQ(s.bulletSlots, c.slots);
+  EXPECT_EQ(s.objects[1].sprite, c.sprite);
+  EXPECT_EQ(s.objects[1].stepEnd, c.stepEnd);
+  if (c.kind1 >= 0) {
+    EXPECT_EQ(s.objects[1].steps[1].kind, c.kind1);
+  }
+}
+
+const LooseValue k40 = LooseValue::Number(40), k5 = LooseValue::Number(5);
+
+INSTANTIATE_TEST_SUITE_P(
+    Stages, QuotedNumbers,
+    ::testing::Values(
+        QuotedCase{"SpriteType", Stage("1", Lines({"\"2\",1,200,100", "1,2,0,0,100", "4"})), k40, k5, 1, 1, 2},
+        QuotedCase{"KindIsAShift", Stage("1", Lines({"1,3,60,80", "\"1\",2,0,0,100", "4"})), k40, k5, 0, 1, 2},
+        QuotedCase{"FourClosesTheList", Stage("1", Lines({"1,3,60,80", "1,2,0,0,100", "\"4\""})), k40, k5, 0, 1, 2},
+        QuotedCase{"AmmunitionAndSlots", Lines({"T", "\"30\"", "\"30\"", "3", "6", "1", "1,3,60,80", "4"}) + kRatings,
+                   LooseValue::Number(30), LooseValue::Number(30), 0, -1, 1},
+        QuotedCase{"BlanksSignsAndExponents",
+                   Lines({"T", "\" 1e3 \"", "\"+100\"", "3", "6", "1", "\" 6.0 \",3,60,80", "\"-0\",1,1,1,1", "4"}) +
+                       kRatings,
+                   LooseValue::Number(1000), LooseValue::Number(100), 5, 0, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LoadStage, KeepsWhatTheFileDoesNotGive) {
   const GameState before = Played();

@@ -9,8 +9,6 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "core/number_text.h"
-#include "core/stage_results.h"
 #include "ui/dialogs/chooser_dialog.h"
 #include "stage/stage_loader.h"
 #include "ui/fonts/fonts.h"
@@ -206,17 +204,13 @@ class StageRoadTest : public QObject {
     QCOMPARE(results.name, QStringLiteral("Form4"));
     QCOMPARE(results.title, QStringLiteral("ステージクリア！！"));
     QVERIFY(results.openAfterEsc);
-    // Shots fired are the ammunition spent; the rate and rating follow from them.
-    const double fired = atResults.shotsFired.number();
-    QVERIFY(fired >= 8);
-    QCOMPARE(fired, 40 - atResults.ammoLeft.number());
-    const double rate = 8 / fired * 100;
-    const QStringList expected = {
-        QStringLiteral("8 発"), QStringLiteral("%1 発").arg(qint64(fired)),
-        QString::fromStdString(FormatHitRate(rate)) + QStringLiteral(" ％"),
-        QString::fromStdString(RatingFor(atResults, rate))};
+    // The player fired 16 of the 40 shots for the 3 + 5 hit points: 8 / 16 = 50 %, which is
+    // not below the threshold 50 but below 70, so the rating is message 3.
+    QCOMPARE(atResults.shotsFired.number(), 16.0);
+    QCOMPARE(atResults.ammoLeft.number(), 24.0);
+    const QStringList expected = {QStringLiteral("8 発"), QStringLiteral("16 発"), QStringLiteral("50. ％"),
+                                  QStringLiteral("まずまず")};
     QCOMPARE(results.values, expected);
-    QVERIFY(!results.values[3].isEmpty());
 
     // The game stays: the window is open with the stage over and its title kept.
     QCOMPARE(s.stageRunning, kFalse);
@@ -224,7 +218,7 @@ class StageRoadTest : public QObject {
     QVERIFY(!QApplication::activeModalWidget());
     QCOMPARE(form.caption(), QStringLiteral("Tovarin v1.0 練習ステージ"));
     QCOMPARE(form.findChild<QObject*>(QStringLiteral("Label1"))->property("text").toString(),
-             QString::fromStdString(AmmoLabelText(s.ammoLeft)));
+             QStringLiteral("残り弾数： 24"));
     // Keys and ticks after the clear bring no second message.
     Hold(&form, held, {});
     Hold(&form, held, {false, true, true});
