@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the Debian package out/tovarin_1.0-1_<arch>.deb: a build for /usr in build-deb/
-# with the programs' links in /usr/games, where Debian keeps games
-# (the same compiler flags as build/, so ccache serves it; hardened linking), installed
+# of the game and the tool alone, as a distribution builds them (no tests), with the
+# programs' links in /usr/games, where Debian keeps games (hardened linking), installed
 # and packed by cpack with its dependencies worked out by dpkg-shlibdeps.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -11,6 +11,7 @@ out="${TOVARIN_DEB_OUT_DIR:-$root/out}"
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
+  -DBUILD_TESTING=OFF -DTOVARIN_BUILD_BENCHMARKS=OFF -DTOVARIN_BUILD_FUZZERS=OFF \
   -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games -DTOVARIN_DEBIAN_DOCS=ON \
   -DCMAKE_EXE_LINKER_FLAGS="-Wl,-z,relro -Wl,-z,now" >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
