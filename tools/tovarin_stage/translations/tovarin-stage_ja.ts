@@ -456,7 +456,7 @@ tovarin-stage solve ファイル [--ticks N] [--time 秒] [--plan-out 撃ち方�
     </message>
     <message>
         <source>proven fewest: no clear can take fewer than %1: the objects take %2 hits, one shot takes at most one from each object, one bullet hits at most %3 objects at once, and at most %4 shots (the fire interval apart) can come near more than one</source>
-        <translation>最少と証明済み: %1 より少ない発射数ではクリアできません: オブジェクトには命中が %2 回必要で、1 発で減る耐久力は各オブジェクト 1 まで、1 発の弾が同時に当たるのは最大 %3 つ、2 つ以上に近づける弾は（連射間隔をあけて）最大 %4 発です</translation>
+        <translation>最少と証明済み: %1より少ない発射数ではクリアできません: オブジェクトには命中が %2 回必要で、1 発で減る耐久力は各オブジェクト 1 まで、1 発の弾が同時に当たるのは最大 %3 つ、2 つ以上に近づける弾は（連射間隔をあけて）最大 %4 発です</translation>
     </message>
     <message>
         <source>the time ran out (%1 s)</source>
@@ -472,7 +472,7 @@ tovarin-stage solve ファイル [--ticks N] [--time 秒] [--plan-out 撃ち方�
     </message>
     <message>
         <source>no clear can take fewer than %1</source>
-        <translation>%1 より少ない発射数ではクリアできません</translation>
+        <translation>%1より少ない発射数ではクリアできません</translation>
     </message>
     <message>
         <source>best found, not proven fewest: %1; %2</source>
