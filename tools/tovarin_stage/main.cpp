@@ -26,7 +26,8 @@ constexpr const char* kUsage = QT_TRANSLATE_NOOP(
     "Usage",
     "usage: tovarin-stage check FILE...\n"
     "       tovarin-stage preview FILE -o OUT.png [--ticks N] [--scale K]\n"
-    "       tovarin-stage simulate FILE [--ticks N] [--hold KEY:FROM-TO]... [--plan PLAN] [--frame OUT.png]\n"
+    "       tovarin-stage simulate FILE [--ticks N] [--hold KEY:FROM-TO]... [--plan PLAN]\n"
+    "                              [--frame OUT.png]\n"
     "       tovarin-stage solve FILE [--ticks N] [--time SECONDS] [--plan-out PLAN]\n"
     "       tovarin-stage --help\n");
 

@@ -151,6 +151,13 @@ class LocaleTest : public QObject {
     QVERIFY(text.contains("    tick N: shot slot S\n"));
     QVERIFY(text.contains("    end: tick N running|cleared|lost\n"));
     QVERIFY(text.contains("どのロケールでも"));
+    // A terminal of 80 columns shows it unwrapped, a full-width character counting two.
+    for (const QString& line : text.split(u'\n')) {
+      int columns = 0;
+      for (const QChar c : line) columns += c.unicode() >= 0x1100 ? 2 : 1;
+      QVERIFY2(columns <= 80, qPrintable(line));
+    }
+    QVERIFY(text.contains("tovarin-stage solve ファイル [--ticks N] [--time 秒] [--plan-out 撃ち方ファイル]\n"));
     const Run en = Tool({"--help"}, kPlain);
     QVERIFY(QString::fromUtf8(en.out).contains("they stay exactly as shown in every locale"));
 

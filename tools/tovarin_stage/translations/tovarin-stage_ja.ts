@@ -641,20 +641,6 @@ tovarin-stage solve ファイル [--ticks N] [--time 秒] [--plan-out 撃ち方�
         <translation>&quot;%1&quot; というコマンドはありません</translation>
     </message>
     <message>
-        <source>usage: tovarin-stage check FILE...
-       tovarin-stage preview FILE -o OUT.png [--ticks N] [--scale K]
-       tovarin-stage simulate FILE [--ticks N] [--hold KEY:FROM-TO]... [--plan PLAN] [--frame OUT.png]
-       tovarin-stage solve FILE [--ticks N] [--time SECONDS] [--plan-out PLAN]
-       tovarin-stage --help
-</source>
-        <translation>使い方: tovarin-stage check ファイル...
-       tovarin-stage preview ファイル -o 出力.png [--ticks N] [--scale K]
-       tovarin-stage simulate ファイル [--ticks N] [--hold キー:開始-終了]... [--plan 撃ち方ファイル] [--frame 出力.png]
-       tovarin-stage solve ファイル [--ticks N] [--time 秒] [--plan-out 撃ち方ファイル]
-       tovarin-stage --help
-</translation>
-    </message>
-    <message>
         <source>--frame wants a file: standard output has the events</source>
         <translation>--frame にはファイルを書きます: 標準出力には起きたことを出します</translation>
     </message>
@@ -669,6 +655,23 @@ tovarin-stage solve ファイル [--ticks N] [--time 秒] [--plan-out 撃ち方�
     <message>
         <source>solve wants exactly one FILE</source>
         <translation>solve にはファイルをちょうど 1 つ書きます</translation>
+    </message>
+    <message>
+        <source>usage: tovarin-stage check FILE...
+       tovarin-stage preview FILE -o OUT.png [--ticks N] [--scale K]
+       tovarin-stage simulate FILE [--ticks N] [--hold KEY:FROM-TO]... [--plan PLAN]
+                              [--frame OUT.png]
+       tovarin-stage solve FILE [--ticks N] [--time SECONDS] [--plan-out PLAN]
+       tovarin-stage --help
+</source>
+        <translation>使い方: tovarin-stage check ファイル...
+       tovarin-stage preview ファイル -o 出力.png [--ticks N] [--scale K]
+       tovarin-stage simulate ファイル [--ticks N] [--hold キー:開始-終了]...
+                              [--plan 撃ち方ファイル] [--frame 出力.png]
+       tovarin-stage solve ファイル [--ticks N] [--time 秒]
+                           [--plan-out 撃ち方ファイル]
+       tovarin-stage --help
+</translation>
     </message>
 </context>
 <context>
