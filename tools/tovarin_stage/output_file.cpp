@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tr.h"
+
 namespace tovarin::stagetool {
 
 namespace {
@@ -21,13 +23,13 @@ std::string Reason(int error) { return std::strerror(error); }
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-const char* KindOf(mode_t mode) {
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "not a regular file";
+std::string KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return Tr("Output", "it is a folder, not a regular file");
+  if (S_ISFIFO(mode)) return Tr("Output", "it is a FIFO, not a regular file");
+  if (S_ISCHR(mode)) return Tr("Output", "it is a character device, not a regular file");
+  if (S_ISBLK(mode)) return Tr("Output", "it is a block device, not a regular file");
+  if (S_ISSOCK(mode)) return Tr("Output", "it is a socket, not a regular file");
+  return Tr("Output", "it is not a regular file");
 }
 
 std::string FolderOf(const std::string& path) {
@@ -59,7 +61,7 @@ std::optional<std::string> WriteAll(int fd, std::string_view bytes) {
 std::optional<std::string> WriteStandardOutput(std::string_view bytes) {
   std::cout.flush();
   std::fflush(stdout);
-  if (auto why = WriteAll(STDOUT_FILENO, bytes)) return "cannot write the picture to standard output: " + *why;
+  if (auto why = WriteAll(STDOUT_FILENO, bytes)) return Tr("Output", "cannot write the picture to standard output: %1").arg(*why).str();
   return std::nullopt;
 }
 
@@ -81,7 +83,8 @@ std::optional<std::string> WriteReplacing(const std::string& output, std::string
   // A hidden name in the same folder, so that the rename below cannot cross file systems.
   std::string temporary = (folder == "/" ? std::string() : folder) + "/.tovarin-stage-XXXXXX";
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return "cannot write " + output + ": cannot make a temporary file in " + folder + ": " + Reason(errno);
+  if (fd < 0)
+    return Tr("Output", "cannot write %1: cannot make a temporary file in %2: %3").arg(output).arg(folder).arg(Reason(errno)).str();
 
   // The new file keeps the mode and owner of the one it replaces; a new one gets the
   // mode any new file gets here.
@@ -101,7 +104,7 @@ std::optional<std::string> WriteReplacing(const std::string& output, std::string
   if (!why && ::rename(temporary.c_str(), target.c_str()) != 0) why = Reason(errno);
   if (why) {
     ::unlink(temporary.c_str());
-    return "cannot write " + output + ": " + *why;
+    return Tr("Output", "cannot write %1: %2").arg(output).arg(*why).str();
   }
   return std::nullopt;
 }
@@ -110,30 +113,30 @@ std::optional<std::string> WriteReplacing(const std::string& output, std::string
 
 std::optional<std::string> RefuseOutput(const std::string& output, const std::vector<std::string>& inputs) {
   if (output == kStandardOutput) {
-    if (::isatty(STDOUT_FILENO)) return std::string("will not write a picture to a terminal: redirect standard output");
+    if (::isatty(STDOUT_FILENO)) return Tr("Output", "will not write a picture to a terminal: redirect standard output").str();
     return std::nullopt;
   }
-  if (output.empty()) return std::string("no output file named");
+  if (output.empty()) return Tr("Output", "no output file named").str();
   struct stat target;
   if (::stat(output.c_str(), &target) != 0) {
     const int error = errno;
     struct stat link;
     if (::lstat(output.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
-      return "cannot write " + output + ": it is a symbolic link that leads nowhere (" + Reason(error) + ")";
-    if (error != ENOENT) return "cannot write " + output + ": " + Reason(error);
+      return Tr("Output", "cannot write %1: it is a symbolic link that leads nowhere (%2)").arg(output).arg(Reason(error)).str();
+    if (error != ENOENT) return Tr("Output", "cannot write %1: %2").arg(output).arg(Reason(error)).str();
     struct stat folder;
     const std::string where = FolderOf(output);
     if (::stat(where.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode))
-      return "cannot write " + output + ": there is no folder " + where;
+      return Tr("Output", "cannot write %1: there is no folder %2").arg(output).arg(where).str();
     return std::nullopt;
   }
   for (const std::string& input : inputs) {
     struct stat stage;
     if (::stat(input.c_str(), &stage) == 0 && SameFile(stage, target))
-      return "will not write " + output + ": it is the stage file " + input + " and the picture would replace it";
+      return Tr("Output", "will not write %1: it is the stage file %2 and the picture would replace it").arg(output).arg(input).str();
   }
   if (!S_ISREG(target.st_mode) && !IsStandardOutput(target))
-    return "cannot write " + output + ": it is " + KindOf(target.st_mode) + ", not a regular file";
+    return Tr("Output", "cannot write %1: %2").arg(output).arg(KindOf(target.st_mode)).str();
   return std::nullopt;
 }
 
@@ -158,7 +161,7 @@ int SavePicture(const QImage& picture, const std::string& output, const std::vec
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);
   if (!picture.save(&buffer, "PNG")) {
-    err << "tovarin-stage: cannot write " << output << ": the picture could not be made into a PNG\n";
+    err << "tovarin-stage: " << Tr("Output", "cannot write %1: the picture could not be made into a PNG").arg(output) << '\n';
     return 1;
   }
   if (const auto why = WriteOutputFile(output, inputs, std::string_view(png.constData(), png.size()))) {
@@ -169,6 +172,9 @@ int SavePicture(const QImage& picture, const std::string& output, const std::vec
 }
 
 int FinishStandardOutput(int status, std::ostream& err) {
+  // A write that already failed while printing left its reason in errno; the flush
+  // below may have nothing left to write and so no reason of its own.
+  const int earlier = std::cout.fail() || std::ferror(stdout) ? errno : 0;
   errno = 0;
   std::cout.flush();
   bool lost = std::cout.fail();
@@ -181,9 +187,11 @@ int FinishStandardOutput(int status, std::ostream& err) {
     if (error == 0) error = errno;
   }
   if (!lost) return status;
-  err << "tovarin-stage: cannot write to standard output";
-  if (error != 0) err << ": " << Reason(error);
-  err << '\n';
+  if (error == 0) error = earlier;
+  err << "tovarin-stage: "
+      << (error != 0 ? Tr("Output", "cannot write to standard output: %1") : Tr("Output", "cannot write to standard output"))
+             .arg(Reason(error))
+      << '\n';
   return 1;
 }
 

@@ -9,6 +9,7 @@
 #include "solve_search.h"
 #include "stage_run.h"
 #include "text.h"
+#include "tr.h"
 
 namespace tovarin::stagetool {
 
@@ -16,37 +17,40 @@ namespace {
 
 constexpr long long kQuickWork = 3000;
 
-std::string Shots(int n) { return std::to_string(n) + (n == 1 ? " shot" : " shots"); }
+std::string Shots(int n) { return (n == 1 ? Tr("Solve", "%1 shot") : Tr("Solve", "%1 shots")).arg(n); }
+// The plan file's comment stays the same in every locale, like its holds.
+std::string PlanShots(int n) { return std::to_string(n) + (n == 1 ? " shot" : " shots"); }
 
 // Why the answer is what it is, in one line.
 std::string Verdict(const SolveOutcome& o, const SolveLimits& limits) {
   using Stop = SolveOutcome::Stop;
-  if (!o.impossible.empty()) return "proven: no clear is possible: " + o.impossible;
+  if (!o.impossible.empty()) return Tr("Solve", "proven: no clear is possible: %1").arg(o.impossible);
   if (o.cleared && o.stop == Stop::Proven) {
-    if (o.hitsNeeded == 0) return "proven fewest: there is nothing to hit";
+    if (o.hitsNeeded == 0) return Tr("Solve", "proven fewest: there is nothing to hit");
     if (o.hitsPerBullet == 1)
-      return "proven fewest: the objects take " + std::to_string(o.hitsNeeded) +
-             " hits and no bullet can hit two of them at once (they never come that close together)";
-    return "proven fewest: no clear can take fewer than " + Shots(o.lowerBound) + ": the objects take " +
-           std::to_string(o.hitsNeeded) + " hits, one shot takes at most one from each object, one bullet hits at " +
-           "most " + std::to_string(o.hitsPerBullet) + " objects at once, and at most " +
-           std::to_string(o.coHitShots) + " shots (the fire interval apart) can come near more than one";
+      return Tr("Solve", "proven fewest: the objects take %1 hits and no bullet can hit two of them at once "
+                         "(they never come that close together)").arg(o.hitsNeeded);
+    return Tr("Solve", "proven fewest: no clear can take fewer than %1: the objects take %2 hits, one shot takes at "
+                       "most one from each object, one bullet hits at most %3 objects at once, and at most %4 shots "
+                       "(the fire interval apart) can come near more than one")
+        .arg(Shots(o.lowerBound)).arg(o.hitsNeeded).arg(o.hitsPerBullet).arg(o.coHitShots);
   }
   std::string why;
   switch (o.stop) {
     case Stop::TimeUp:
-      why = "the time ran out (" + Num(limits.seconds) + " s)";
+      why = Tr("Solve", "the time ran out (%1 s)").arg(Num(limits.seconds));
       break;
     case Stop::WorkUp:
-      why = "the search's work limit was reached (" + std::to_string(limits.work) + " shot lists)";
+      why = Tr("Solve", "the search's work limit was reached (%1 shot lists)").arg(limits.work);
       break;
     default:
-      why = "every plan the search tries was tried (each shot the earliest that hits a chosen object "
-            "from a chosen direction, turning the short way)";
+      why = Tr("Solve", "every plan the search tries was tried (each shot the earliest that hits a chosen object "
+                        "from a chosen direction, turning the short way)");
       break;
   }
-  const std::string bound = "no clear can take fewer than " + Shots(o.lowerBound);
-  return (o.cleared ? "best found, not proven fewest: " : "no clear found: ") + why + "; " + bound;
+  const std::string bound = Tr("Solve", "no clear can take fewer than %1").arg(Shots(o.lowerBound));
+  return (o.cleared ? Tr("Solve", "best found, not proven fewest: %1; %2") : Tr("Solve", "no clear found: %1; %2"))
+      .arg(why).arg(bound);
 }
 
 void WritePlan(std::ostream& out, const std::vector<Hold>& holds, const char* indent) {
@@ -69,29 +73,33 @@ int RunSolve(const SolveOptions& options, std::ostream& out, std::ostream& err) 
   const SolveOutcome o = Solve(f->state, limits);
   const std::vector<Hold> holds = PlanHolds(o.shots);
 
-  out << options.file << ": " << (o.cleared ? "cleared" : "no clear found") << '\n';
-  out << "  plan:\n";
+  out << options.file << ": " << (o.cleared ? Tr("Solve", "cleared") : Tr("Solve", "no clear found")) << '\n';
+  out << "  " << Tr("Solve", "plan:") << '\n';
   WritePlan(out, holds, "    ");
   if (o.cleared) {
     const ResultsTexts& r = o.replay.results;
     out << "  results " << Quote(r.requiredShots) << ' ' << Quote(r.shotsFired) << ' ' << Quote(r.hitRate) << ' '
         << Quote(r.rating) << '\n';
-    out << "  cleared on tick " << o.replay.clearTick << " with " << Shots(o.replay.shotsFired) << '\n';
+    out << "  " << Tr("Solve", "cleared on tick %1 with %2").arg(o.replay.clearTick).arg(Shots(o.replay.shotsFired))
+        << '\n';
   } else {
-    out << "  most objects destroyed: " << o.replay.destroyed << " of " << o.objects << " (with "
-        << Shots(o.replay.shotsFired) << ")\n";
+    out << "  " << Tr("Solve", "most objects destroyed: %1 of %2 (with %3)")
+                      .arg(o.replay.destroyed).arg(o.objects).arg(Shots(o.replay.shotsFired)) << '\n';
   }
   out << "  " << Verdict(o, limits) << '\n';
   // How far the search got when it was cut short depends on the machine; the rest does not.
-  out << "  within " << options.ticks << " ticks";
-  if (o.stop == SolveOutcome::Stop::TimeUp) out << ", " << o.nodes << " shot lists searched";
-  out << '\n';
-  if (o.rejected > 0) out << "  " << o.rejected << " plans did not play in the game as the search expected; left out\n";
+  out << "  "
+      << (o.stop == SolveOutcome::Stop::TimeUp ? Tr("Solve", "within %1 ticks, %2 shot lists searched")
+                                                : Tr("Solve", "within %1 ticks"))
+             .arg(options.ticks).arg(o.nodes) << '\n';
+  if (o.rejected > 0)
+    out << "  " << Tr("Solve", "%1 plans did not play in the game as the search expected; left out").arg(o.rejected)
+        << '\n';
 
   if (!options.planOut.empty()) {
     std::ostringstream plan;
     plan << "# tovarin-stage solve " << options.file << " (" << (o.cleared ? "cleared" : "no clear") << ", "
-         << Shots(o.replay.shotsFired) << ")\n";
+         << PlanShots(o.replay.shotsFired) << ")\n";
     WritePlan(plan, holds, "");
     if (const auto why = WriteOutputFile(options.planOut, {options.file}, plan.str())) {
       err << "tovarin-stage: " << *why << '\n';
@@ -109,16 +117,17 @@ QuickSearch QuickSolve(const GameState& loaded) {
   const SolveOutcome o = Solve(loaded, limits);
   QuickSearch q;
   if (o.cleared) {
-    q.note = "best hit rate found: " + o.replay.results.hitRate + " (" + Shots(o.replay.shotsFired) +
-             (o.stop == SolveOutcome::Stop::Proven ? ", proven fewest)" : ", a short search)");
+    q.note = (o.stop == SolveOutcome::Stop::Proven ? Tr("Solve", "best hit rate found: %1 (%2, proven fewest)")
+                                                    : Tr("Solve", "best hit rate found: %1 (%2, a short search)"))
+                 .arg(o.replay.results.hitRate).arg(Shots(o.replay.shotsFired));
   } else if (!o.impossible.empty()) {
     // The warnings above already say why, in the stage maker's terms.
-    q.note = "best hit rate found: none (no clear is possible: " + o.impossible + ")";
+    q.note = Tr("Solve", "best hit rate found: none (no clear is possible: %1)").arg(o.impossible);
   } else {
-    q.note = "best hit rate found: none";
-    q.warning = "a short search found no clear in " + std::to_string(limits.ticks) + " ticks (at most " +
-                std::to_string(o.replay.destroyed) + " of " + std::to_string(o.objects) +
-                " objects destroyed); tovarin-stage solve searches longer";
+    q.note = Tr("Solve", "best hit rate found: none");
+    q.warning = Tr("Solve", "a short search found no clear in %1 ticks (at most %2 of %3 objects destroyed); "
+                            "tovarin-stage solve searches longer")
+                    .arg(limits.ticks).arg(o.replay.destroyed).arg(o.objects).str();
   }
   return q;
 }

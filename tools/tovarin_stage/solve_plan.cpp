@@ -5,6 +5,7 @@
 
 #include "core/game.h"
 #include "core/headless.h"
+#include "tr.h"
 
 namespace tovarin::stagetool {
 
@@ -58,7 +59,7 @@ std::string HoldText(const Hold& h) {
 
 std::optional<std::string> ReadPlanFile(const std::string& path, std::vector<PlanLine>& lines) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) return "cannot read " + path;
+  if (!in) return Tr("Plan", "cannot read %1").arg(path).str();
   std::string text;
   for (int number = 1; std::getline(in, text); ++number) {
     if (!text.empty() && text.back() == '\r') text.pop_back();
@@ -69,10 +70,10 @@ std::optional<std::string> ReadPlanFile(const std::string& path, std::vector<Pla
     if (word.rfind("--hold", 0) == 0) {
       const auto value = word.find_first_not_of(" \t=", 6);
       if (value == 6 || value == std::string::npos)
-        return path + ':' + std::to_string(number) + ": --hold wants KEY:FROM-TO";
+        return path + ':' + std::to_string(number) + ": " + Tr("Plan", "--hold wants KEY:FROM-TO");
       word = word.substr(value);
     } else if (word[0] == '-') {
-      return path + ':' + std::to_string(number) + ": a plan holds only --hold lines, not \"" + word + "\"";
+      return path + ':' + std::to_string(number) + ": " + Tr("Plan", "a plan holds only --hold lines, not \"%1\"").arg(word);
     }
     lines.push_back({word, number});
   }

@@ -13,6 +13,7 @@
 
 #include "core/game.h"
 #include "stage_run.h"
+#include "tr.h"
 
 namespace tovarin::stagetool {
 
@@ -543,20 +544,19 @@ SolveOutcome Solve(const GameState& loaded, const SolveLimits& limits) {
     for (int d = 0; d < kDirections && !reach; ++d)
       reach = !model.table(Model::BaseAngle(d)).fireTicks[j].empty();
     if (!reach) {
-      out.impossible = "object " + std::to_string(j) + " never comes within reach of a bullet in " +
-                       std::to_string(model.horizon) + " ticks";
+      out.impossible = Tr("Solve", "object %1 never comes within reach of a bullet in %2 ticks").arg(j).arg(model.horizon);
       break;
     }
   }
-  if (model.slots == 0) out.impossible = "there is no bullet slot: no shot can leave";
+  if (model.slots == 0) out.impossible = Tr("Solve", "there is no bullet slot: no shot can leave");
   const long long room = (model.horizon - 1) / model.gap + 1;
   if (room < out.lowerBound) {
-    out.impossible = std::to_string(model.horizon) + " ticks leave room for " + std::to_string(room) +
-                     " shots, fewer than the " + std::to_string(out.lowerBound) + " the objects need";
+    out.impossible = Tr("Solve", "%1 ticks leave room for %2 shots, fewer than the %3 the objects need")
+                         .arg(model.horizon).arg(room).arg(out.lowerBound);
   }
   if (model.ammoShots >= 0 && model.ammoShots < out.lowerBound) {
-    out.impossible = "the ammunition (" + std::to_string(model.ammoShots) + ") is less than the " +
-                     std::to_string(out.lowerBound) + " shots the objects need";
+    out.impossible = Tr("Solve", "the ammunition (%1) is less than the %2 shots the objects need")
+                         .arg(model.ammoShots).arg(out.lowerBound);
   }
   // A stage that cannot be cleared still gets a short search for the most it allows.
   const bool known = !out.impossible.empty();

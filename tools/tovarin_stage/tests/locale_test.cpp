@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -52,13 +53,14 @@ class LocaleTest : public QObject {
                             "  連射間隔: 3",
                             "  弾の速さ: 6",
                             "  オブジェクト数: 2",
-                            "  オブジェクト 1: 種類 1（大きな星）、耐久力 3、最初の位置 (60, 80)、動き 2 個",
+                            "  オブジェクト 1: スプライト 1（大きな星）、耐久力 3、最初の位置 (60, 80)、動き 2 個",
                             "    動き 1: (2, 0) ずつ移動、100 ティック",
                             "    動き 2: (-2, 0) ずつ移動、100 ティック",
-                            "  オブジェクト 2: 種類 2（笑顔）、耐久力 5、最初の位置 (200, 100)、動き 2 個",
+                            "  オブジェクト 2: スプライト 2（笑顔）、耐久力 5、最初の位置 (200, 100)、動き 2 個",
                             "    動き 1: (200, 100) に配置、20 ティック",
                             "    動き 2: (0, 60) 離れた点を中心に 1 ティック 3 度ずつ回転、120 ティック",
                             "  最低必要発射数: 8",
+                            "  見つかったいちばん良い命中率: 133.3 ％（6 発、短く探した結果）",
                         }));
   }
 
@@ -67,12 +69,14 @@ class LocaleTest : public QObject {
     QCOMPARE(ja.code, 1);
     QCOMPARE(ja.lines(), QStringList({"bad_object.TVD:10:3:  2番目のオブジェクトデータが異常です",
                                       "  項目: オブジェクト 2 の耐久力", "  必要なもの: -32768〜32767 の整数",
-                                      "  実際: \"x\""}));
+                                      "  実際: \"x\"",
+                                      "  ヒント: オブジェクト 2 でここまでに読んだ値: スプライト 1"}));
     const Run en = Tool({"check", "bad_object.TVD"}, kPlain);
     QCOMPARE(en.code, 1);
     QCOMPARE(en.lines(), QStringList({"bad_object.TVD:10:3:  2番目のオブジェクトデータが異常です",
                                       "  field: hit points of object 2",
-                                      "  expected: a whole number from -32768 to 32767", "  found: \"x\""}));
+                                      "  expected: a whole number from -32768 to 32767", "  found: \"x\"",
+                                      "  hint: values read for object 2 so far: sprite type 1"}));
     const Run missing = Tool({"check", "nothing-here.TVD"}, kJapanese);
     QCOMPARE(missing.code, 1);
     QCOMPARE(missing.lines(), QStringList({"nothing-here.TVD: ファイルがオープンできません",
@@ -147,6 +151,13 @@ class LocaleTest : public QObject {
     QVERIFY(text.contains("    tick N: shot slot S\n"));
     QVERIFY(text.contains("    end: tick N running|cleared|lost\n"));
     QVERIFY(text.contains("どのロケールでも"));
+    // A terminal of 80 columns shows it unwrapped, a full-width character counting two.
+    for (const QString& line : text.split(u'\n')) {
+      int columns = 0;
+      for (const QChar c : line) columns += c.unicode() >= 0x1100 ? 2 : 1;
+      QVERIFY2(columns <= 80, qPrintable(line));
+    }
+    QVERIFY(text.contains("tovarin-stage solve ファイル [--ticks N] [--time 秒] [--plan-out 撃ち方ファイル]\n"));
     const Run en = Tool({"--help"}, kPlain);
     QVERIFY(QString::fromUtf8(en.out).contains("they stay exactly as shown in every locale"));
 
@@ -169,6 +180,65 @@ class LocaleTest : public QObject {
       // The warning on the thresholds names both as written.
       QVERIFY2(out.contains(QRegularExpression(QStringLiteral("[(（]1000000[)）].*[(（]0.0001[)）]"))), qPrintable(out));
     }
+  }
+
+  // solve speaks Japanese, but its plan lines and the results line are a format for
+  // scripts: the same bytes as in English.
+  void solveIsJapaneseButItsPlanIsNot() {
+    const QStringList args{"solve", "solve_three.TVD", "--time", "30"};
+    const Run ja = Tool(args, kJapanese);
+    const Run en = Tool(args, kPlain);
+    QCOMPARE(ja.code, 0);
+    QCOMPARE(en.code, 0);
+    QCOMPARE(ja.err, QByteArray());
+    const QStringList jaLines = ja.lines();
+    const QStringList enLines = en.lines();
+    QCOMPARE(jaLines.size(), enLines.size());
+    QCOMPARE(jaLines.value(0), QStringLiteral("solve_three.TVD: クリア"));
+    QCOMPARE(jaLines.value(1), QStringLiteral("  撃ち方:"));
+    int plan = 0;
+    for (qsizetype i = 2; i < jaLines.size(); ++i) {
+      const QString& line = jaLines[i];
+      if (line.startsWith("    --hold ") || line.startsWith("  results ")) {
+        QCOMPARE(line, enLines[i]);
+        plan += line.startsWith("    --hold ");
+      } else {
+        // Every other line is in words, and in Japanese ones.
+        QVERIFY2(line != enLines[i], qPrintable(line));
+        QVERIFY2(line.contains(QRegularExpression(QStringLiteral("[\\x{3040}-\\x{30ff}\\x{4e00}-\\x{9fff}]"))),
+                 qPrintable(line));
+      }
+    }
+    QVERIFY(plan >= 1);
+    QVERIFY2(ja.out.contains("ティック目にクリア、発射数 3 発\n"), ja.out.constData());
+    QVERIFY2(ja.out.contains("  最少と証明済み: "), ja.out.constData());
+    QVERIFY(!ja.out.contains("shot"));
+
+    // The plan file is the same in every locale, its comment line included.
+    QTemporaryDir dir;
+    const QString jaPlan = dir.filePath("ja.plan");
+    const QString enPlan = dir.filePath("en.plan");
+    QCOMPARE(Tool(args + QStringList{"--plan-out", jaPlan}, kJapanese).code, 0);
+    QCOMPARE(Tool(args + QStringList{"--plan-out", enPlan}, kPlain).code, 0);
+    QFile a(jaPlan), b(enPlan);
+    QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    const QByteArray planText = a.readAll();
+    QCOMPARE(planText, b.readAll());
+    QVERIFY2(planText.startsWith("# tovarin-stage solve solve_three.TVD (cleared, 3 shots)\n"), planText.constData());
+  }
+
+  // A file the tool will not write over is refused in the user's language.
+  void outputRefusalsAreJapanese() {
+    const Run ja = Tool({"solve", "solve_three.TVD", "--plan-out", "solve_three.TVD"}, kJapanese);
+    QCOMPARE(ja.code, 1);
+    QCOMPARE(ja.out, QByteArray());
+    QCOMPARE(QString::fromUtf8(ja.err),
+             QStringLiteral("tovarin-stage: solve_three.TVD には書き込みません: ステージファイル solve_three.TVD "
+                            "そのものなので、上書きしてしまいます\n"));
+    const Run folder = Tool({"preview", "ok_plain.TVD", "-o", "."}, kJapanese);
+    QCOMPARE(folder.code, 1);
+    QCOMPARE(QString::fromUtf8(folder.err),
+             QStringLiteral("tovarin-stage: . に書き込めません: フォルダーで、普通のファイルではありません\n"));
   }
 
   // Every text of the tool has its Japanese: nothing is left unfinished in the source.

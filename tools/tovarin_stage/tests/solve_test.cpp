@@ -106,7 +106,7 @@ class SolveTest : public QObject {
   void provesTheFewestOnAStageWithNoDoubleHits() {
     const Run r = Tool({"solve", "TRAINING.TVD"}, TOVARIN_SAMPLE_STAGES);
     QCOMPARE(r.code, 0);
-    QCOMPARE(Field(r, "  results "), "\"10 発\" \"10 発\" \"100. ％\" \"Sharpshooter!\"");
+    QCOMPARE(Field(r, "  results "), "\"10 発\" \"10 発\" \"100. ％\" \"百発百中！\"");
     QVERIFY(Field(r, "  proven fewest: ").startsWith("the objects take 10 hits and no bullet can hit two"));
   }
 

@@ -73,7 +73,7 @@
     </message>
     <message>
         <source>object %1: sprite type %2 (%3), %4, start %5, %6</source>
-        <translation>オブジェクト %1: 種類 %2（%3）、%4、最初の位置 %5、%6</translation>
+        <translation>オブジェクト %1: スプライト %2（%3）、%4、最初の位置 %5、%6</translation>
     </message>
     <message>
         <source>step %1: %2</source>
@@ -120,10 +120,6 @@
         <translation>動きの種類 %1 は動きではありません（1 移動、2 回転、3 配置）: オブジェクト %2 は動き %3 の間止まっています</translation>
     </message>
     <message>
-        <source>duration %1: object %2 never finishes step %3 and stays on it for good once there</source>
-        <translation>時間 %1: オブジェクト %2 は動き %3 を終えず、そこに来るとずっとその動きのままです</translation>
-    </message>
-    <message>
         <source>object %1 starts wholly outside the playfield, at %2</source>
         <translation>オブジェクト %1 は戦場の完全に外の %2 から始まります</translation>
     </message>
@@ -133,11 +129,11 @@
     </message>
     <message>
         <source>object %1 never comes within reach of a bullet (hit radius %2) on its pass of %3</source>
-        <translation>オブジェクト %1 には弾が届きません（当たりの半径 %2、1 周 %3 の間）</translation>
+        <translation>オブジェクト %1 には弾が届きません（当たり判定の半径 %2、1 周 %3 の間）</translation>
     </message>
     <message>
         <source>object %1 never comes within reach of a bullet (hit radius %2) in its first %3</source>
-        <translation>オブジェクト %1 には弾が届きません（当たりの半径 %2、最初の %3 の間）</translation>
+        <translation>オブジェクト %1 には弾が届きません（当たり判定の半径 %2、最初の %3 の間）</translation>
     </message>
     <message>
         <source>OK</source>
@@ -146,6 +142,26 @@
     <message>
         <source>warning: %1</source>
         <translation>警告: %1</translation>
+    </message>
+    <message>
+        <source>keeps moving by (%1, %2) every tick</source>
+        <translation>毎ティック (%1, %2) ずつ移動し続けます</translation>
+    </message>
+    <message>
+        <source>keeps turning %1 degrees per tick</source>
+        <translation>毎ティック %1 度ずつ回転し続けます</translation>
+    </message>
+    <message>
+        <source>stays at (%1, %2)</source>
+        <translation>ずっと (%1, %2) にとどまります</translation>
+    </message>
+    <message>
+        <source>stands still</source>
+        <translation>ずっと止まったままです</translation>
+    </message>
+    <message>
+        <source>duration %1: step %2 of object %3 never ends: once there, object %4 %5 for good</source>
+        <translation>時間 %1: オブジェクト %3 の動き %2 が終わりません: そこに来ると、オブジェクト %4 は%5</translation>
     </message>
 </context>
 <context>
@@ -161,6 +177,10 @@
     <message>
         <source>found: %1</source>
         <translation>実際: %1</translation>
+    </message>
+    <message>
+        <source>hint: %1</source>
+        <translation>ヒント: %1</translation>
     </message>
 </context>
 <context>
@@ -184,7 +204,8 @@ tovarin-stage check FILE...
     - thresholds 2 to 5 that do not fall (a message that is never shown);
     - no objects; hit points below 1;
     - a step kind outside 1 to 3 (the object stands still); a duration of 0 or below
-      (the object stops on that step for good);
+      (the step never ends: a Shift keeps moving, a Place stays put, an Orbit keeps
+      turning);
     - an object that starts or moves wholly outside the playfield;
     - an object that never comes within reach of the turret&apos;s bullets.
   Reach: the stage runs unseen through the game core for one pass of each object&apos;s
@@ -200,8 +221,11 @@ tovarin-stage preview FILE -o OUT.png [--ticks N] [--scale K]
   one pass of its motion program, at most 10000 ticks) traced in its own colour: a ring
   and the object&apos;s number at the start, arrowheads along the way, dashes for jumps.
   The picture is enlarged K times by whole pixels (default 2, at most 16).
+  With -o - the picture goes to standard output. No picture is ever written over the
+  stage file it shows or over anything but a regular file, nor left half written.
 
-tovarin-stage simulate FILE [--ticks N] [--hold KEY:FROM-TO]... [--frame OUT.png]
+tovarin-stage simulate FILE [--ticks N] [--hold KEY:FROM-TO]... [--plan PLAN]
+                        [--frame OUT.png]
   Plays the stage from a fresh start for exactly N ticks (default 600), with KEY (left,
   right or space) pressed before tick FROM and released after tick TO. Message boxes and
   the results dialog are answered with OK at once; no tick passes while one is open.
@@ -215,11 +239,28 @@ tovarin-stage simulate FILE [--ticks N] [--hold KEY:FROM-TO]... [--frame OUT.png
     end: tick N running|cleared|lost
   Texts are in double quotes, with \ &quot; and line ends escaped. These lines are a
   format for scripts: they stay exactly as shown in every locale. --frame writes the
-  playfield as it stands after the last tick.
+  playfield as it stands after the last tick. --plan reads further holds from the file
+  PLAN: one &quot;--hold KEY:FROM-TO&quot; per line; blank lines and lines starting with # are
+  skipped.
+
+tovarin-stage solve FILE [--ticks N] [--time SECONDS] [--plan-out PLAN]
+  Searches for the fewest shots that clear the stage from a fresh start within N ticks
+  (default 3600), using both cores for at most SECONDS (default 60). The objects&apos; motion
+  and each bullet&apos;s path come from the game core; every plan that clears is played
+  through the core before it counts. It prints the plan as --hold lines that simulate
+  plays back (and writes them to PLAN when asked), the results as the results dialog
+  shows them, in simulate&apos;s form results &quot;NEEDED&quot; &quot;FIRED&quot; &quot;HIT RATE&quot; &quot;RATING&quot;,
+  and whether the number of shots is proven to be the fewest possible and how, or only
+  the best found when the search stopped. With no clear found it prints the plan that
+  destroys the most objects and why the search stopped. The answer is the same on every
+  machine whenever the search ends within its time. check runs a short search of fixed
+  size and notes the best hit rate it found, with a warning when it found no clear.
 
 Output is UTF-8, in Japanese when LC_ALL, LC_MESSAGES or LANG (the first that is set)
-starts with &quot;ja&quot;, in English otherwise. Exit status: 0 when every file loads, 1 when
-one does not (or a picture cannot be written), 2 for wrong usage.
+starts with &quot;ja&quot;, in English otherwise; the plan lines, like simulate&apos;s event lines,
+never change with the locale. Exit status: 0 when every file loads, 1 when one does not
+(or a picture cannot be written), 2 for wrong usage. solve: 0 when a clear was found,
+1 when none was.
 </source>
         <translation>tovarin-stage - Tovarin のステージファイルを、ゲームのウィンドウを開かずに
 調べ、絵にし、遊ばせるツールです。
@@ -230,26 +271,27 @@ one does not (or a picture cannot be written), 2 for wrong usage.
 tovarin-stage check ファイル...
   各ファイルをゲームと同じように読み込みます。読み込めたファイルは
   「ファイル: OK」と中身のまとめ（タイトル、弾数、同時弾数、連射間隔、
-  弾の速さ、各オブジェクトの種類・耐久力・最初の位置・動き、最低必要発射数）
-  を出します。読み込めないファイルは「ファイル:行:桁: 」に続けてゲームが出す
-  メッセージを出し、その下に項目、必要なもの、実際に書かれていたものを出します。
-  続いて、読み込めても思ったとおりに遊べないところごとに
-  「ファイル:行:桁: 警告: ...」の行を 1 行ずつ出します:
+  弾の速さ、各オブジェクトのスプライト・耐久力・最初の位置・動き、
+  最低必要発射数）を出します。読み込めないファイルは「ファイル:行:桁: 」に
+  続けてゲームが出すメッセージを出し、その下に項目、必要なもの、実際に
+  書かれていたものを出します。続いて、読み込めても思ったとおりに遊べない
+  ところごとに「ファイル:行:桁: 警告: ...」の行を 1 行ずつ出します:
     - 弾数が最低必要発射数より少ない（クリアできない）、または弾数が
       なくならない（0 より小さいか整数でない: ゲームオーバーにならない）;
     - 同時弾数が 0 以下; 弾の速さが 0 以下;
     - しきい値 2〜5 が下がっていない（出ることのない評価メッセージがある）;
     - オブジェクトがない; 耐久力が 1 より小さい;
     - 動きの種類が 1〜3 でない（オブジェクトは止まっている）; 時間が 0 以下
-      （オブジェクトはその動きのまま止まる）;
+      （その動きが終わらない: 移動なら動き続け、配置ならその場にとどまり、
+      回転なら回り続ける）;
     - オブジェクトが戦場の完全に外から始まる、または完全に外へ出る;
     - オブジェクトに砲台の弾が届かない。
   届くかどうか: ステージをゲームの中心部で見えないまま動かし、各オブジェクトの
   動きを 1 周ぶん（最初の動きに戻るまで、最大 10000 ティック）追います。また
   砲台の向き（90 + 5k 度）ごとに弾を 1 発ずつ撃ち、-10 より小さいか 410 より
   大きい位置に出るまで飛ばします。1 周のどこかのティックで、オブジェクトが
-  そうした弾の通る点に当たりの半径（ゲームが命中を数える距離）より近づけば、
-  撃つタイミングを問わず「届く」とします。
+  そうした弾の通る点に当たり判定の半径（ゲームが命中を数える距離）より
+  近づけば、撃つタイミングを問わず「届く」とします。
 
 tovarin-stage preview ファイル -o 出力.png [--ticks N] [--scale K]
   ステージが始まったときにゲームが描く戦場を、各オブジェクトを最初の位置に
@@ -257,8 +299,11 @@ tovarin-stage preview ファイル -o 出力.png [--ticks N] [--scale K]
   10000 ティック）の各オブジェクトの通り道をオブジェクトごとの色で描きます:
   最初の位置に輪とオブジェクトの番号、道に矢印、飛ぶところは点線です。
   絵は K 倍に拡大します（整数倍、書かなければ 2、最大 16）。
+  -o - なら絵を標準出力に出します。表示しているステージファイルや普通の
+  ファイルでないものに絵を書くことはなく、書きかけのまま残すこともありません。
 
-tovarin-stage simulate ファイル [--ticks N] [--hold キー:開始-終了]... [--frame 出力.png]
+tovarin-stage simulate ファイル [--ticks N] [--hold キー:開始-終了]...
+                        [--plan 撃ち方ファイル] [--frame 出力.png]
   ステージを始めから、ちょうど N ティック（書かなければ 600）遊ばせます。
   キー（left、right、space）は「開始」のティックの前に押し、「終了」の
   ティックの後に離します。メッセージと結果のダイアログはすぐに OK で閉じ、
@@ -274,19 +319,236 @@ tovarin-stage simulate ファイル [--ticks N] [--hold キー:開始-終了]...
   文字は二重引用符で囲み、\ と &quot; と改行はエスケープします。これらの行は
   スクリプトが読むための形式なので、どのロケールでもここに示したとおりの
   英語のままです。--frame は最後のティックの後の戦場を書き出します。
+  --plan は撃ち方ファイルから --hold をさらに読みます: 1 行に
+  「--hold キー:開始-終了」を 1 つ。空の行と # で始まる行は読み飛ばします。
+
+tovarin-stage solve ファイル [--ticks N] [--time 秒] [--plan-out 撃ち方ファイル]
+  ステージを始めから N ティック以内（書かなければ 3600）にクリアする撃ち方の
+  うち、発射数がいちばん少ないものを、CPU のコアを 2 つ使って最大「秒」
+  （書かなければ 60）探します。オブジェクトの動きと弾の通り道はゲームの
+  中心部で求め、クリアする撃ち方は必ずゲームの中心部で遊ばせて確かめます。
+  見つけた撃ち方を simulate にそのまま渡せる --hold の行で出し（頼まれれば
+  撃ち方ファイルにも書き）、結果のダイアログと同じ結果を simulate と同じ形
+  results &quot;NEEDED&quot; &quot;FIRED&quot; &quot;HIT RATE&quot; &quot;RATING&quot; で出します。続いて、その
+  発射数がいちばん少ないと証明できたか（できたときはその理由）、それとも
+  探すのをやめたときまでに見つかったいちばん良いものかを出します。クリアが
+  見つからないときは、いちばん多くのオブジェクトを落とした撃ち方と、探すのを
+  やめた理由を出します。時間内に探し終われば、どのパソコンでも同じ答えに
+  なります。check も決まった量だけ短く探して、見つかったいちばん良い命中率を
+  出し、クリアが見つからなかったときは警告します。
 
 出力は UTF-8 で、LC_ALL、LC_MESSAGES、LANG のうち最初に設定されているものが
-&quot;ja&quot; で始まるときは日本語、それ以外は英語です。終了コード: すべてのファイルが
+&quot;ja&quot; で始まるときは日本語、それ以外は英語です。撃ち方の行は、simulate の行と
+同じく、どのロケールでも変わりません。終了コード: すべてのファイルが
 読み込めたら 0、読み込めないファイルがある（または絵を書き込めない）と 1、
-使い方が違うと 2 です。
+使い方が違うと 2 です。solve は、クリアが見つかったら 0、見つからなければ
+1 です。
 </translation>
     </message>
 </context>
 <context>
     <name>Output</name>
     <message>
-        <source>cannot write %1</source>
-        <translation>%1 に書き込めません</translation>
+        <source>it is a folder, not a regular file</source>
+        <translation>フォルダーで、普通のファイルではありません</translation>
+    </message>
+    <message>
+        <source>it is a FIFO, not a regular file</source>
+        <translation>FIFO で、普通のファイルではありません</translation>
+    </message>
+    <message>
+        <source>it is a character device, not a regular file</source>
+        <translation>キャラクターデバイスで、普通のファイルではありません</translation>
+    </message>
+    <message>
+        <source>it is a block device, not a regular file</source>
+        <translation>ブロックデバイスで、普通のファイルではありません</translation>
+    </message>
+    <message>
+        <source>it is a socket, not a regular file</source>
+        <translation>ソケットで、普通のファイルではありません</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>普通のファイルではありません</translation>
+    </message>
+    <message>
+        <source>cannot write the picture to standard output: %1</source>
+        <translation>絵を標準出力に書き込めません: %1</translation>
+    </message>
+    <message>
+        <source>cannot write %1: cannot make a temporary file in %2: %3</source>
+        <translation>%1 に書き込めません: %2 に一時ファイルを作れません: %3</translation>
+    </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>%1 に書き込めません: %2</translation>
+    </message>
+    <message>
+        <source>will not write a picture to a terminal: redirect standard output</source>
+        <translation>絵は端末には書き出しません: 標準出力をファイルなどにリダイレクトしてください</translation>
+    </message>
+    <message>
+        <source>no output file named</source>
+        <translation>出力ファイルの名前がありません</translation>
+    </message>
+    <message>
+        <source>cannot write %1: it is a symbolic link that leads nowhere (%2)</source>
+        <translation>%1 に書き込めません: 行き先のないシンボリックリンクです（%2）</translation>
+    </message>
+    <message>
+        <source>cannot write %1: there is no folder %2</source>
+        <translation>%1 に書き込めません: フォルダー %2 がありません</translation>
+    </message>
+    <message>
+        <source>will not write %1: it is the stage file %2 and the picture would replace it</source>
+        <translation>%1 には書き込みません: ステージファイル %2 そのものなので、上書きしてしまいます</translation>
+    </message>
+    <message>
+        <source>cannot write %1: the picture could not be made into a PNG</source>
+        <translation>%1 に書き込めません: 絵を PNG にできませんでした</translation>
+    </message>
+    <message>
+        <source>cannot write to standard output: %1</source>
+        <translation>標準出力に書き込めません: %1</translation>
+    </message>
+    <message>
+        <source>cannot write to standard output</source>
+        <translation>標準出力に書き込めません</translation>
+    </message>
+</context>
+<context>
+    <name>Plan</name>
+    <message>
+        <source>cannot read %1</source>
+        <translation>%1 を読めません</translation>
+    </message>
+    <message>
+        <source>--hold wants KEY:FROM-TO</source>
+        <translation>--hold には キー:開始-終了 を書きます</translation>
+    </message>
+    <message>
+        <source>a plan holds only --hold lines, not &quot;%1&quot;</source>
+        <translation>撃ち方ファイルに書けるのは --hold の行だけです（&quot;%1&quot; ではなく）</translation>
+    </message>
+</context>
+<context>
+    <name>Solve</name>
+    <message>
+        <source>%1 shot</source>
+        <translation>%1 発</translation>
+    </message>
+    <message>
+        <source>%1 shots</source>
+        <translation>%1 発</translation>
+    </message>
+    <message>
+        <source>proven: no clear is possible: %1</source>
+        <translation>証明済み: クリアできません: %1</translation>
+    </message>
+    <message>
+        <source>proven fewest: there is nothing to hit</source>
+        <translation>最少と証明済み: 当てるものがありません</translation>
+    </message>
+    <message>
+        <source>proven fewest: the objects take %1 hits and no bullet can hit two of them at once (they never come that close together)</source>
+        <translation>最少と証明済み: オブジェクトには命中が %1 回必要で、1 発の弾が 2 つに同時に当たることはありません（それほど近づくことがありません）</translation>
+    </message>
+    <message>
+        <source>proven fewest: no clear can take fewer than %1: the objects take %2 hits, one shot takes at most one from each object, one bullet hits at most %3 objects at once, and at most %4 shots (the fire interval apart) can come near more than one</source>
+        <translation>最少と証明済み: %1より少ない発射数ではクリアできません: オブジェクトには命中が %2 回必要で、1 発で減る耐久力は各オブジェクト 1 まで、1 発の弾が同時に当たるのは最大 %3 つ、2 つ以上に近づける弾は（連射間隔をあけて）最大 %4 発です</translation>
+    </message>
+    <message>
+        <source>the time ran out (%1 s)</source>
+        <translation>時間切れです（%1 秒）</translation>
+    </message>
+    <message>
+        <source>the search&apos;s work limit was reached (%1 shot lists)</source>
+        <translation>探す手数の上限に達しました（撃ち方 %1 通り）</translation>
+    </message>
+    <message>
+        <source>every plan the search tries was tried (each shot the earliest that hits a chosen object from a chosen direction, turning the short way)</source>
+        <translation>試す撃ち方をすべて試しました（どの弾も、選んだオブジェクトに選んだ向きから当たるいちばん早いティックに、近い回り方で撃つもの）</translation>
+    </message>
+    <message>
+        <source>no clear can take fewer than %1</source>
+        <translation>%1より少ない発射数ではクリアできません</translation>
+    </message>
+    <message>
+        <source>best found, not proven fewest: %1; %2</source>
+        <translation>見つかった中でいちばん良いもの（最少とは証明できません）: %1。%2</translation>
+    </message>
+    <message>
+        <source>no clear found: %1; %2</source>
+        <translation>クリアが見つかりません: %1。%2</translation>
+    </message>
+    <message>
+        <source>cleared</source>
+        <translation>クリア</translation>
+    </message>
+    <message>
+        <source>no clear found</source>
+        <translation>クリアが見つかりません</translation>
+    </message>
+    <message>
+        <source>plan:</source>
+        <translation>撃ち方:</translation>
+    </message>
+    <message>
+        <source>cleared on tick %1 with %2</source>
+        <translation>%1 ティック目にクリア、発射数 %2</translation>
+    </message>
+    <message>
+        <source>most objects destroyed: %1 of %2 (with %3)</source>
+        <translation>落とせたオブジェクトの最大数: %2 個中 %1 個（発射数 %3）</translation>
+    </message>
+    <message>
+        <source>within %1 ticks, %2 shot lists searched</source>
+        <translation>%1 ティック以内、撃ち方 %2 通りを調べました</translation>
+    </message>
+    <message>
+        <source>within %1 ticks</source>
+        <translation>%1 ティック以内</translation>
+    </message>
+    <message>
+        <source>%1 plans did not play in the game as the search expected; left out</source>
+        <translation>撃ち方 %1 通りは、ゲームで遊ばせると探したとおりにならなかったので除きました</translation>
+    </message>
+    <message>
+        <source>best hit rate found: %1 (%2, proven fewest)</source>
+        <translation>見つかったいちばん良い命中率: %1（%2、最少と証明済み）</translation>
+    </message>
+    <message>
+        <source>best hit rate found: %1 (%2, a short search)</source>
+        <translation>見つかったいちばん良い命中率: %1（%2、短く探した結果）</translation>
+    </message>
+    <message>
+        <source>best hit rate found: none (no clear is possible: %1)</source>
+        <translation>見つかったいちばん良い命中率: なし（クリアできません: %1）</translation>
+    </message>
+    <message>
+        <source>best hit rate found: none</source>
+        <translation>見つかったいちばん良い命中率: なし</translation>
+    </message>
+    <message>
+        <source>a short search found no clear in %1 ticks (at most %2 of %3 objects destroyed); tovarin-stage solve searches longer</source>
+        <translation>短く探したところ、%1 ティック以内のクリアは見つかりませんでした（落とせたオブジェクトは %3 個中最大 %2 個）。tovarin-stage solve ならもっと長く探します</translation>
+    </message>
+    <message>
+        <source>object %1 never comes within reach of a bullet in %2 ticks</source>
+        <translation>オブジェクト %1 には %2 ティックの間に弾が届きません</translation>
+    </message>
+    <message>
+        <source>there is no bullet slot: no shot can leave</source>
+        <translation>同時弾数が 1 より小さい: 弾を 1 発も撃てません</translation>
+    </message>
+    <message>
+        <source>%1 ticks leave room for %2 shots, fewer than the %3 the objects need</source>
+        <translation>%1 ティックでは %2 発しか撃てず、オブジェクトに必要な %3 発に足りません</translation>
+    </message>
+    <message>
+        <source>the ammunition (%1) is less than the %2 shots the objects need</source>
+        <translation>弾数（%1）がオブジェクトに必要な %2 発より少ない</translation>
     </message>
 </context>
 <context>
@@ -318,18 +580,6 @@ tovarin-stage simulate ファイル [--ticks N] [--hold キー:開始-終了]...
 </context>
 <context>
     <name>Usage</name>
-    <message>
-        <source>usage: tovarin-stage check FILE...
-       tovarin-stage preview FILE -o OUT.png [--ticks N] [--scale K]
-       tovarin-stage simulate FILE [--ticks N] [--hold KEY:FROM-TO]... [--frame OUT.png]
-       tovarin-stage --help
-</source>
-        <translation>使い方: tovarin-stage check ファイル...
-       tovarin-stage preview ファイル -o 出力.png [--ticks N] [--scale K]
-       tovarin-stage simulate ファイル [--ticks N] [--hold キー:開始-終了]... [--frame 出力.png]
-       tovarin-stage --help
-</translation>
-    </message>
     <message>
         <source>%1 wants a whole number from %2 to %3, not &quot;%4&quot;</source>
         <translation>%1 には %2〜%3 の整数を書きます（&quot;%4&quot; ではなく）</translation>
@@ -389,6 +639,39 @@ tovarin-stage simulate ファイル [--ticks N] [--hold キー:開始-終了]...
     <message>
         <source>unknown command &quot;%1&quot;</source>
         <translation>&quot;%1&quot; というコマンドはありません</translation>
+    </message>
+    <message>
+        <source>--frame wants a file: standard output has the events</source>
+        <translation>--frame にはファイルを書きます: 標準出力には起きたことを出します</translation>
+    </message>
+    <message>
+        <source>--plan-out wants a file name</source>
+        <translation>--plan-out にはファイル名が必要です</translation>
+    </message>
+    <message>
+        <source>solve takes no option &quot;%1&quot;</source>
+        <translation>solve にオプション &quot;%1&quot; はありません</translation>
+    </message>
+    <message>
+        <source>solve wants exactly one FILE</source>
+        <translation>solve にはファイルをちょうど 1 つ書きます</translation>
+    </message>
+    <message>
+        <source>usage: tovarin-stage check FILE...
+       tovarin-stage preview FILE -o OUT.png [--ticks N] [--scale K]
+       tovarin-stage simulate FILE [--ticks N] [--hold KEY:FROM-TO]... [--plan PLAN]
+                              [--frame OUT.png]
+       tovarin-stage solve FILE [--ticks N] [--time SECONDS] [--plan-out PLAN]
+       tovarin-stage --help
+</source>
+        <translation>使い方: tovarin-stage check ファイル...
+       tovarin-stage preview ファイル -o 出力.png [--ticks N] [--scale K]
+       tovarin-stage simulate ファイル [--ticks N] [--hold キー:開始-終了]...
+                              [--plan 撃ち方ファイル] [--frame 出力.png]
+       tovarin-stage solve ファイル [--ticks N] [--time 秒]
+                           [--plan-out 撃ち方ファイル]
+       tovarin-stage --help
+</translation>
     </message>
 </context>
 <context>

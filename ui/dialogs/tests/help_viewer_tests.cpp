@@ -191,12 +191,9 @@ class HelpViewerTest : public QObject {
   void theShippedHelpNeedsNoSidewaysScrolling() {
     QFile file(QStringLiteral(TOVARIN_HELP_FILE_PATH));
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QString html = QString::fromUtf8(file.readAll());
-    // The stage tool's own section is written apart from the rest and held to this separately.
-    const qsizetype tool = html.indexOf(QStringLiteral("<h2><a name=\"tool\">"));
-    QVERIFY(tool > 0);
-    html.truncate(html.lastIndexOf(QStringLiteral("<!--"), tool));
-    html += QStringLiteral("</body></html>");
+    const QString html = QString::fromUtf8(file.readAll());
+    // The whole help, the stage tool's section included.
+    QVERIFY(html.contains(QStringLiteral("<h2><a name=\"tool\">")));
 
     // Every example line fits about 60 columns, a full-width character counting two.
     const QRegularExpression pre(QStringLiteral("<pre>([\\s\\S]*?)</pre>"));
