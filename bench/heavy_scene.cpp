@@ -21,15 +21,19 @@ std::string Ratings(const std::string& text) {
          Line(text);
 }
 
-std::string HeavySceneText() {
-  std::string s = Line("重い場面") + Line("1000") + Line("100") + Line("0") + Line("0") + Line("10");
+// Ten objects orbiting the turret, each on a circle of its own, turning alternately
+// one way and the other; the head gives ammunition, bullet speed and hit points.
+std::string OrbitingSceneText(const std::string& title, const std::string& ammo, const std::string& speed,
+                              const std::string& hitPoints) {
+  std::string s = Line(title) + Line(ammo) + Line("100") + Line("0") + Line(speed) + Line("10");
   for (int i = 0; i < kMaxObjects; ++i) {
     const double radius = 150 + 3 * i;
     const double a = i * 36 * DegToRad;
     const int x = static_cast<int>(std::lround(kTurretX + radius * std::cos(a)));
     const int y = static_cast<int>(std::lround(kTurretY - radius * std::sin(a)));
     const int turn = i % 2 ? -3 : 3;
-    s += Line(std::to_string(i % kSpriteCount + 1) + ",100," + std::to_string(x) + "," + std::to_string(y));
+    s += Line(std::to_string(i % kSpriteCount + 1) + "," + hitPoints + "," + std::to_string(x) + "," +
+              std::to_string(y));
     // Orbit about the turret: the centre lies (200 - x, 200 - y) away from the start.
     s += Line(Steps(2, static_cast<int>(kTurretX) - x, static_cast<int>(kTurretY) - y, turn, 32760));
     s += Line("4");
@@ -37,21 +41,10 @@ std::string HeavySceneText() {
   return s + Ratings("評価");
 }
 
-std::string FiringSceneText() {
-  // Ammunition for ten minutes of a shot every tick; speed 2 keeps all 100 slots busy.
-  std::string s = Line("撃ち続ける場面") + Line("40000") + Line("100") + Line("0") + Line("2") + Line("10");
-  for (int i = 0; i < kMaxObjects; ++i) {
-    const double radius = 150 + 3 * i;
-    const double a = i * 36 * DegToRad;
-    const int x = static_cast<int>(std::lround(kTurretX + radius * std::cos(a)));
-    const int y = static_cast<int>(std::lround(kTurretY - radius * std::sin(a)));
-    const int turn = i % 2 ? -3 : 3;
-    s += Line(std::to_string(i % kSpriteCount + 1) + ",30000," + std::to_string(x) + "," + std::to_string(y));
-    s += Line(Steps(2, static_cast<int>(kTurretX) - x, static_cast<int>(kTurretY) - y, turn, 32760));
-    s += Line("4");
-  }
-  return s + Ratings("評価");
-}
+std::string HeavySceneText() { return OrbitingSceneText("重い場面", "1000", "0", "100"); }
+
+// Ammunition for ten minutes of a shot every tick; speed 2 keeps all 100 slots busy.
+std::string FiringSceneText() { return OrbitingSceneText("撃ち続ける場面", "40000", "2", "30000"); }
 
 }  // namespace
 
