@@ -21,12 +21,32 @@ std::string Shots(int n) { return (n == 1 ? Tr("Solve", "%1 shot") : Tr("Solve",
 // The plan file's comment stays the same in every locale, like its holds.
 std::string PlanShots(int n) { return std::to_string(n) + (n == 1 ? " shot" : " shots"); }
 
+// "1+2, 3, 4": the sets of objects one bullet can reach at once.
+std::string GroupList(const std::vector<std::uint16_t>& groups) {
+  constexpr std::size_t kShown = 12;
+  std::string list;
+  for (std::size_t i = 0; i < groups.size() && i < kShown; ++i) {
+    if (i > 0) list += ", ";
+    std::string set;
+    for (int j = 1; j <= 10; ++j)
+      if (groups[i] & (1u << j)) set += (set.empty() ? "" : "+") + std::to_string(j);
+    list += set;
+  }
+  if (groups.size() > kShown) list += Tr("Solve", " and %1 more").arg(static_cast<int>(groups.size() - kShown)).str();
+  return list;
+}
+
 // Why the answer is what it is, in one line.
 std::string Verdict(const SolveOutcome& o, const SolveLimits& limits) {
   using Stop = SolveOutcome::Stop;
   if (!o.impossible.empty()) return Tr("Solve", "proven: no clear is possible: %1").arg(o.impossible);
   if (o.cleared && o.stop == Stop::Proven) {
     if (o.hitsNeeded == 0) return Tr("Solve", "proven fewest: there is nothing to hit");
+    if (o.coverBound)
+      return Tr("Solve", "proven fewest: no clear can take fewer than %1: the objects take %2 hits, one shot takes at "
+                         "most one from each object, and one bullet can reach no more objects at once than one of "
+                         "these sets: %3")
+          .arg(Shots(o.lowerBound)).arg(o.hitsNeeded).arg(GroupList(o.groups));
     if (o.hitsPerBullet == 1)
       return Tr("Solve", "proven fewest: the objects take %1 hits and no bullet can hit two of them at once "
                          "(they never come that close together)").arg(o.hitsNeeded);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <bitset>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include <unordered_map>
 
 #include "core/game.h"
+#include "solve_cover.h"
 #include "stage_run.h"
 #include "tr.h"
 
@@ -23,8 +25,13 @@ constexpr int kNever = INT_MAX / 2;
 constexpr int kDirections = 360 / kTurnStep;
 // Ticks tried for one object from one direction before the search gives that pair up.
 constexpr int kScan = 16;
+// Fire ticks tried from one direction for shots that hit several objects at once.
+constexpr int kMultiScan = 64;
 // Search nodes spent on the most a stage that cannot be cleared allows.
 constexpr long long kPartialWork = 2000;
+// Steps the cover bound may take for the whole stage, and for one node of the search.
+constexpr long long kCoverWork = 2'000'000;
+constexpr long long kNodeCoverWork = 20'000;
 
 using Mask = std::uint16_t;  // bit j: object j (1 to 10)
 
@@ -44,7 +51,12 @@ struct AngleTable {
   // Fire ticks whose bullet comes near two objects or more at once (within a margin
   // that covers the same direction a whole number of turns away), and the most at once.
   std::vector<int> coHitTicks;
+  // Fire ticks whose bullet comes within reach of two objects or more at once.
+  std::vector<int> multiTicks;
   int mostAtOnce = 1;
+  // [m]: some tick has the objects of m, and no others, near the bullet (with the
+  // margin), none of them surely within reach of it earlier in its flight.
+  std::bitset<1u << (kMaxObjects + 1)> groups;
 };
 
 class Model {
@@ -94,12 +106,17 @@ class Model {
     gap = std::max(interval + 1, 1);
     int most = 1;
     std::vector<char> co(horizon + 2, 0);
+    std::bitset<1u << (kMaxObjects + 1)> seen;
     for (int d = 0; d < kDirections; ++d) {
       const AngleTable& t = table(BaseAngle(d));
+      seen |= t.groups;
       most = std::max(most, t.mostAtOnce);
       for (int tick : t.coHitTicks) co[tick] = 1;
     }
     perBullet = std::min(perBullet, most);
+    groups.clear();
+    for (std::size_t m = 1; m < seen.size(); ++m)
+      if (seen[m]) groups.push_back(static_cast<Mask>(m));
     coHits.assign(horizon + 2, 0);
     for (int t = horizon; t >= 1; --t)
       coHits[t] = std::max(coHits[t + 1], co[t] ? 1 + coHits[std::min(t + gap, horizon + 1)] : 0);
@@ -119,9 +136,12 @@ class Model {
   int FewestShots(int need, int mostOfOne, int from, int shotsSoFar) const {
     const int f = HitsToShots(need, mostOfOne, from);
     if (f == 0) return 0;
+    return Room(f, from, shotsSoFar) ? f : INT_MAX;
+  }
+  // Whether the ticks from `from` on and the ammunition left allow `shots` more shots.
+  bool Room(int shots, int from, int shotsSoFar) const {
     const long long left = ammoShots >= 0 ? ammoShots - shotsSoFar : LLONG_MAX;
-    if (f > ShotsFrom(from) || f > left) return INT_MAX;
-    return f;
+    return shots <= 0 || (shots <= ShotsFrom(from) && shots <= left);
   }
 
   // Lock-free once built: every angle the turret can reach has its own entry.
@@ -148,6 +168,7 @@ class Model {
   int need = 0;
   int perBullet = 1;
   int gap = 1;                 // least ticks between two shots
+  std::vector<Mask> groups;    // the sets of objects one bullet can be near at once
   std::vector<int> coHits;     // [t]: most shots from tick t on that can hit two objects or more
   std::array<int, kMaxObjects + 1> hp{};
   std::array<double, kMaxObjects + 1> radius{};
@@ -184,9 +205,12 @@ class Model {
     for (int t = 1; t <= horizon; ++t) {
       table->first[t] = static_cast<int>(table->events.size());
       const int steps = std::min<int>(static_cast<int>(ray.size()), horizon - t + 1);
+      // Objects surely within reach earlier in the flight: if alive, they would have
+      // taken the bullet then, so it can only reach the others later on.
+      Mask sureSoFar = 0;
       for (int s = 0; s < steps; ++s) {
         const int tick = t + s;
-        Mask mask = 0;
+        Mask mask = 0, wideMask = 0, sureMask = 0;
         int near = 0;
         for (int j = 1; j <= count; ++j) {
           const double r = radius[j];
@@ -198,14 +222,22 @@ class Model {
           if (!(std::abs(dy) < wide)) continue;
           const double d = std::sqrt(dx * dx + dy * dy);
           if (d < r) mask |= Bit(j);
-          if (d < wide) ++near;
+          if (d < r - margin_) sureMask |= Bit(j);
+          if (d < wide) {
+            ++near;
+            wideMask |= Bit(j);
+          }
         }
+        if (const Mask group = wideMask & ~sureSoFar) table->groups.set(group);
+        sureSoFar |= sureMask;
         if (near >= 2) {
           if (table->coHitTicks.empty() || table->coHitTicks.back() != t) table->coHitTicks.push_back(t);
           table->mostAtOnce = std::max(table->mostAtOnce, near);
         }
         if (mask) {
           table->events.push_back({tick, mask});
+          if (std::popcount(mask) >= 2 && (table->multiTicks.empty() || table->multiTicks.back() != t))
+            table->multiTicks.push_back(t);
           for (int j = 1; j <= count; ++j)
             if (mask & Bit(j)) {
               auto& f = table->fireTicks[j];
@@ -319,9 +351,25 @@ int MostOfOne(const Node& node) {
   return most;
 }
 
+CoverBound::Need NeedOf(const std::array<int, kMaxObjects + 1>& hp, unsigned alive) {
+  CoverBound::Need need{};
+  for (int j = 1; j <= kMaxObjects; ++j)
+    if (alive & Bit(j)) need[j] = std::max(hp[j], 1);
+  return need;
+}
+
+CoverBound::Need NeedOf(const std::array<int, kMaxObjects + 1>& hp, int count) {
+  unsigned alive = 0;
+  for (int j = 1; j <= count; ++j) alive |= Bit(j);
+  return NeedOf(hp, alive);
+}
+
 struct Child {
   int hitTick, tick, turn, angle;
-  auto key() const { return std::tuple(hitTick, tick, turn, angle); }
+  int objects;  // how many it hits at once
+  // Shots that hit the most objects at once come first, then the earliest hits: a clear
+  // with few shots is found early, and every later branch has to beat it.
+  auto key() const { return std::tuple(-objects, hitTick, tick, turn, angle); }
 };
 
 struct Shared {
@@ -348,8 +396,8 @@ struct Subtree {
 
 class Search {
  public:
-  Search(Shared& shared, std::vector<std::unique_ptr<Subtree>>& subtrees, int index)
-      : s_(shared), m_(shared.model), subtrees_(subtrees), index_(index), mine_(*subtrees[index]) {}
+  Search(Shared& shared, std::vector<std::unique_ptr<Subtree>>& subtrees, int index, CoverBound& cover)
+      : s_(shared), m_(shared.model), subtrees_(subtrees), index_(index), mine_(*subtrees[index]), cover_(cover) {}
 
   void Run(Node node) { Visit(node); }
 
@@ -364,6 +412,15 @@ class Search {
     f.finalAlive = copy.alive;
     f.clearTick = copy.clearTick;
     return f;
+  }
+
+  // What a shot fired on tick t hits first, and when, if no further shot is fired.
+  static std::pair<Mask, int> FirstHit(const AngleTable& table, int t, const Future& future) {
+    for (int e = table.first[t]; e < table.first[t + 1]; ++e) {
+      const Mask hit = table.events[e].mask & future.aliveBefore(table.events[e].tick);
+      if (hit) return {hit, table.events[e].tick};
+    }
+    return {0, 0};
   }
 
   static std::vector<Child> Children(Model& model, const Node& node, const Future& future) {
@@ -387,21 +444,22 @@ class Search {
         const auto& ticks = table.fireTicks[j];
         auto it = std::lower_bound(ticks.begin(), ticks.end(), from);
         for (int tried = 0; it != ticks.end() && tried < kScan; ++it, ++tried) {
-          const int t = *it;
-          Mask hit = 0;
-          int hitTick = 0;
-          for (int e = table.first[t]; e < table.first[t + 1]; ++e) {
-            hit = table.events[e].mask & future.aliveBefore(table.events[e].tick);
-            if (hit) {
-              hitTick = table.events[e].tick;
-              break;
-            }
-          }
+          const auto [hit, hitTick] = FirstHit(table, *it, future);
           if (hit & Bit(j)) {
-            children.push_back({hitTick, t, std::abs(turn), angle});
+            children.push_back({hitTick, *it, std::abs(turn), angle, std::popcount(hit)});
             break;
           }
         }
+      }
+      // And the earliest shot from this direction that hits each set of two objects or
+      // more at once: one bullet doing the work of several is how a clear beats 100 %.
+      std::bitset<1u << (kMaxObjects + 1)> sets;
+      auto it = std::lower_bound(table.multiTicks.begin(), table.multiTicks.end(), from);
+      for (int tried = 0; it != table.multiTicks.end() && tried < kMultiScan; ++it, ++tried) {
+        const auto [hit, hitTick] = FirstHit(table, *it, future);
+        if (std::popcount(hit) < 2 || sets[hit]) continue;
+        sets.set(hit);
+        children.push_back({hitTick, *it, std::abs(turn), angle, std::popcount(hit)});
       }
     }
     std::sort(children.begin(), children.end(), [](const Child& a, const Child& b) { return a.key() < b.key(); });
@@ -475,8 +533,14 @@ class Search {
       const int inFlight = static_cast<int>(child.flights.size());
       const int rest = std::max(0, Need(child) - inFlight * m_.perBullet);
       const int shots = static_cast<int>(child.plan.size());
-      const int more = m_.FewestShots(rest, MostOfOne(child) - inFlight, child.lastShot + m_.gap, shots);
+      int more = m_.FewestShots(rest, MostOfOne(child) - inFlight, child.lastShot + m_.gap, shots);
       if (more == INT_MAX || shots + more >= limit) continue;
+      // The groups of objects one bullet can reach at once: the bullets in flight take
+      // at most one group each, the shots to come the rest.
+      const int cover = cover_.Fewest(NeedOf(child.hp, child.alive), kNodeCoverWork);
+      if (cover == CoverBound::kNone) continue;
+      if (cover > 0) more = std::max(more, cover - inFlight);
+      if (shots + more >= limit || !m_.Room(more, child.lastShot + m_.gap, shots)) continue;
       Visit(child);
       limit = Limit();
     }
@@ -498,6 +562,7 @@ class Search {
   std::vector<std::unique_ptr<Subtree>>& subtrees_;
   int index_;
   Subtree& mine_;
+  CoverBound& cover_;
 };
 
 }  // namespace
@@ -527,6 +592,15 @@ SolveOutcome Solve(const GameState& loaded, const SolveLimits& limits) {
   int mostOfOne = 0;
   for (int j = 1; j <= model.count; ++j) mostOfOne = std::max(mostOfOne, std::max(model.hp[j], 1));
   out.lowerBound = model.HitsToShots(model.need, mostOfOne, 1);
+  {
+    CoverBound cover(model.groups);
+    const int f = cover.Fewest(NeedOf(model.hp, model.count), kCoverWork);
+    if (f > out.lowerBound && f != CoverBound::kNone) {
+      out.lowerBound = f;
+      out.coverBound = true;
+    }
+    out.groups = cover.groups();
+  }
 
   auto finish = [&](std::vector<PlannedShot> plan) {
     out.shots = std::move(plan);
@@ -582,9 +656,10 @@ SolveOutcome Solve(const GameState& loaded, const SolveLimits& limits) {
   }
   std::atomic<int> next{0};
   auto work = [&] {
+    CoverBound cover(model.groups);  // one per thread: it keeps what it has worked out
     for (int i; (i = next++) < static_cast<int>(subtrees.size());) {
       if (shared.stop) return;
-      Search search(shared, subtrees, i);
+      Search search(shared, subtrees, i, cover);
       const Node child = Search::Shoot(model, root, subtrees[i]->first);
       search.Run(child);
     }

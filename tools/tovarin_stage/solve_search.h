@@ -43,6 +43,8 @@ struct SolveOutcome {
   int hitsPerBullet = 1;    // most objects one bullet can hit at once (an upper bound)
   int coHitShots = 0;       // most shots that can hit two objects or more at once
   int lowerBound = 0;       // no clear takes fewer shots
+  bool coverBound = false;  // the bound comes from the groups of objects one bullet can reach
+  std::vector<std::uint16_t> groups;  // those groups (bit j: object j), the largest first
   std::string impossible;   // why no clear can exist, when that is known before searching
   long long nodes = 0;      // shot lists the search looked at
   int rejected = 0;         // plans the core did not play as the tables said

@@ -73,13 +73,20 @@ class SolveTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // The fewest shots that clear each sample, proven: where bullets can take two or three
+  // objects at once, fewer than the stage's own "shots needed".
   void solvesTheSampleStagesAtFullHitRate_data() {
     QTest::addColumn<QString>("file");
-    for (const QString& s : QDir(TOVARIN_SAMPLE_STAGES).entryList({"*.TVD"}, QDir::Files, QDir::Name))
-      QTest::newRow(qPrintable(s)) << s;
+    QTest::addColumn<int>("fewest");
+    const QMap<QString, int> fewest{
+        {"DAI1MEN.TVD", 5}, {"KESSEN.TVD", 23}, {"RENSHU.TVD", 5}, {"TRAINING.TVD", 10}, {"YOZORA.TVD", 5}};
+    const QStringList samples = QDir(TOVARIN_SAMPLE_STAGES).entryList({"*.TVD"}, QDir::Files, QDir::Name);
+    QCOMPARE(samples, fewest.keys());
+    for (const QString& s : samples) QTest::newRow(qPrintable(s)) << s << fewest[s];
   }
   void solvesTheSampleStagesAtFullHitRate() {
     QFETCH(QString, file);
+    QFETCH(int, fewest);
     QTemporaryDir dir;
     const QString plan = dir.filePath("plan.txt");
     const Run r = Tool({"solve", file, "--time", "8", "--plan-out", plan}, TOVARIN_SAMPLE_STAGES);
@@ -92,7 +99,8 @@ class SolveTest : public QObject {
     const int needed = Number(results[0].mid(1));
     const int fired = Number(results[1]);
     QVERIFY2(fired <= needed, qPrintable(r.out));
-    QVERIFY(Field(r, "  proven fewest: ").size() > 0 || Field(r, "  best found, not proven fewest: ").size() > 0);
+    QCOMPARE(fired, fewest);
+    QVERIFY2(Field(r, "  proven fewest: ").size() > 0, qPrintable(r.out));
     // The plan file holds the same plan, and simulate plays it to the same clear.
     QFile f(plan);
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -108,6 +116,17 @@ class SolveTest : public QObject {
     QCOMPARE(r.code, 0);
     QCOMPARE(Field(r, "  results "), "\"10 発\" \"10 発\" \"100. ％\" \"百発百中！\"");
     QVERIFY(Field(r, "  proven fewest: ").startsWith("the objects take 10 hits and no bullet can hit two"));
+  }
+
+  // Three objects that come together, yet never all three within reach of one bullet
+  // before one of them has taken it: the proof names the sets one bullet can take.
+  void provesTheFewestFromTheObjectsOneBulletCanReach() {
+    const Run r = Tool({"solve", "YOZORA.TVD"}, TOVARIN_SAMPLE_STAGES);
+    QCOMPARE(r.code, 0);
+    QCOMPARE(Field(r, "  results "), "\"8 発\" \"5 発\" \"160. ％\" \"満天の星\"");
+    QCOMPARE(Field(r, "  proven fewest: "),
+             "no clear can take fewer than 5 shots: the objects take 8 hits, one shot takes at most one from each "
+             "object, and one bullet can reach no more objects at once than one of these sets: 1+2, 1+3, 2+3, 4");
   }
 
   // One object three hits strong straight right of the turret: 18 ticks of turning

@@ -95,7 +95,7 @@ class ToolTest : public QObject {
                             "    step 1: place at (200, 100) for 20 ticks",
                             "    step 2: orbit 3 degrees per tick about a centre (0, 60) away, for 120 ticks",
                             "  shots needed: 8",
-                            "  best hit rate found: 133.3 ％ (6 shots, a short search)",
+                            "  best hit rate found: 160. ％ (5 shots, proven fewest)",
                         }));
   }
 

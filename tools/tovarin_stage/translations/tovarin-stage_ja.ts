@@ -550,6 +550,14 @@ tovarin-stage solve ファイル [--ticks N] [--time 秒] [--plan-out 撃ち方�
         <source>the ammunition (%1) is less than the %2 shots the objects need</source>
         <translation>弾数（%1）がオブジェクトに必要な %2 発より少ない</translation>
     </message>
+    <message>
+        <source> and %1 more</source>
+        <translation> ほか %1 組</translation>
+    </message>
+    <message>
+        <source>proven fewest: no clear can take fewer than %1: the objects take %2 hits, one shot takes at most one from each object, and one bullet can reach no more objects at once than one of these sets: %3</source>
+        <translation>最少と証明済み: %1より少ない発射数ではクリアできません: オブジェクトには命中が %2 回必要で、1 発で減る耐久力は各オブジェクト 1 まで、1 発の弾が同時に届くのは次の組のどれか 1 つの範囲までです: %3</translation>
+    </message>
 </context>
 <context>
     <name>Sprite</name>
