@@ -1,22 +1,10 @@
 // Hits, the clear test and the loss test: the last three phases of a tick.
-#include <cmath>
 #include <limits>
 
 #include "core/game.h"
+#include "core/reach.h"
 
 namespace tovarin {
-
-namespace {
-
-// Distance below which a bullet hits an object showing `sprite`; sprites that
-// do not exist are never hit.
-double HitRadius(std::uint8_t sprite) {
-  if (sprite <= 4) return 20.0;
-  if (sprite == 5) return 12.0;
-  return 0.0;
-}
-
-}  // namespace
 
 void Game::resolveHits() {
   const int slots = PassCount(state_.bulletSlots, kMaxBullets);
@@ -28,10 +16,7 @@ void Game::resolveHits() {
     for (int j = 1; j <= count; ++j) {
       StageObject& o = state_.objects[j];
       if (o.alive != kTrue) continue;
-      const double dx = static_cast<double>(b.x) - static_cast<double>(o.x);
-      const double dy = static_cast<double>(b.y) - static_cast<double>(o.y);
-      const double d = std::sqrt(dx * dx + dy * dy);
-      if (!(d < HitRadius(o.sprite))) continue;
+      if (!WithinReach(b.x, b.y, o.x, o.y, o.sprite)) continue;
 
       b.alive = kFalse;
       hitRetired_[i] = {b.x, b.y, true};

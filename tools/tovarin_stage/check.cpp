@@ -8,6 +8,7 @@
 #include <QtGlobal>
 #include <ostream>
 
+#include "core/reach.h"
 #include "solve.h"
 #include "stage_run.h"
 #include "text.h"
@@ -126,8 +127,6 @@ std::vector<Warning> Warnings(const StageFile& f, std::int32_t shotsNeeded) {
 
   const auto paths = TraceObjects(s, -1);
   const Rays rays = BulletRays(s.bulletSpeed);
-  std::array<double, kSpriteCount> radius{};  // asked of the core once per sprite
-  radius.fill(-1.0);
   for (int i = 1; i <= s.objectCount; ++i) {
     const StageObject& o = s.objects[i];
     if (o.hitPoints < 1) {
@@ -159,14 +158,12 @@ std::vector<Warning> Warnings(const StageFile& f, std::int32_t shotsNeeded) {
       }
     }
     if (canFire) {
-      double& r = radius[o.sprite];
-      if (r < 0) r = ProbeHitRadius(o.sprite);
+      const double r = HitRadius(o.sprite);
       if (!FirstTickInReach(path, r, rays)) {
-        // The probe finds the bound to a few millionths; shown as the game's figure.
         warn("sprite type" + Of(i), (path.passComplete
                                          ? Tr("Check", "object %1 never comes within reach of a bullet (hit radius %2) on its pass of %3")
                                          : Tr("Check", "object %1 never comes within reach of a bullet (hit radius %2) in its first %3"))
-                                        .arg(i).arg(Num(std::round(r * 1000.0) / 1000.0)).arg(Ticks(path.passTicks)));
+                                        .arg(i).arg(Num(r)).arg(Ticks(path.passTicks)));
       }
     }
   }

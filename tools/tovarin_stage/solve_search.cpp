@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "core/game.h"
+#include "core/reach.h"
 #include "solve_cover.h"
 #include "stage_run.h"
 #include "tr.h"
@@ -69,18 +70,12 @@ class Model {
     const double ammo = loaded.ammoLeft.number();
     ammoShots = (ammo < 0 || ammo != std::trunc(ammo)) ? -1 : static_cast<long long>(std::min(ammo, 1e15));
     const auto traced = TraceObjects(loaded, ticks);
-    std::array<double, kSpriteCount> probed{};
-    probed.fill(-1.0);
     for (int j = 1; j <= count; ++j) {
       const StageObject& o = loaded.objects[j];
       hp[j] = o.hitPoints;
       need += std::max<int>(o.hitPoints, 1);
       paths[j] = traced[j].points;
-      if (o.sprite < kSpriteCount) {
-        double& r = probed[o.sprite];
-        if (r < 0) r = ProbeHitRadius(o.sprite);
-        radius[j] = r;
-      }
+      radius[j] = HitRadius(o.sprite);
     }
     // Two objects within reach of one bullet stand nearer each other than their radii
     // together: counting such neighbours bounds how many objects one bullet can hit.
@@ -216,11 +211,10 @@ class Model {
           const double r = radius[j];
           if (r <= 0) continue;
           const double wide = r + margin_;
-          const double dx = static_cast<double>(ray[s].x) - static_cast<double>(paths[j][tick].x);
-          if (!(std::abs(dx) < wide)) continue;
-          const double dy = static_cast<double>(ray[s].y) - static_cast<double>(paths[j][tick].y);
-          if (!(std::abs(dy) < wide)) continue;
-          const double d = std::sqrt(dx * dx + dy * dy);
+          const Point b = ray[s], o = paths[j][tick];
+          if (!(std::abs(double{b.x} - o.x) < wide && std::abs(double{b.y} - o.y) < wide)) continue;
+          // The game's own distance and radius: the tables say what its hit phase would.
+          const double d = CentreDistance(b.x, b.y, o.x, o.y);
           if (d < r) mask |= Bit(j);
           if (d < r - margin_) sureMask |= Bit(j);
           if (d < wide) {

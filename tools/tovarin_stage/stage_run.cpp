@@ -1,5 +1,6 @@
 #include "stage_run.h"
 
+#include "core/reach.h"
 #include "tr.h"
 
 #include <cmath>
@@ -77,34 +78,6 @@ std::vector<ObjectPath> TraceObjects(const GameState& loaded, int ticks) {
 
 std::int32_t ShotsNeeded(const GameState& loaded) { return Started(loaded)->game.state().requiredShots; }
 
-double ProbeHitRadius(int sprite) {
-  auto hits = [sprite](double distance) {
-    UnseenGame run;
-    GameState& s = run.game.state();
-    s.bulletSlots = LooseValue::Number(1);
-    s.bulletSpeed = 0;  // the bullet stands at the turret
-    s.bullets[1] = {static_cast<float>(kTurretX), static_cast<float>(kTurretY), 0, kTrue};
-    s.objectCount = 1;
-    StageObject& o = s.objects[1];
-    o.sprite = static_cast<std::uint8_t>(sprite);
-    o.x = static_cast<float>(kTurretX + distance);
-    o.y = static_cast<float>(kTurretY);
-    o.hitPoints = 1;
-    o.stepEnd = 1;  // no steps: it stands still
-    o.alive = kTrue;
-    run.game.Tick();
-    return o.alive == kFalse;
-  };
-  double in = 0.0, out = 64.0;
-  if (!hits(in)) return 0.0;
-  if (hits(out)) return out;
-  for (int i = 0; i < 40; ++i) {
-    const double mid = (in + out) / 2.0;
-    (hits(mid) ? in : out) = mid;
-  }
-  return out;
-}
-
 Rays BulletRays(std::int16_t bulletSpeed) {
   Rays rays;
   for (int k = 0; k < 72; ++k) {
@@ -129,10 +102,7 @@ Rays BulletRays(std::int16_t bulletSpeed) {
 }
 
 std::optional<int> FirstTickInReach(const ObjectPath& path, double radius, const Rays& rays) {
-  auto near = [radius](Point p, Point b) {
-    const double dx = static_cast<double>(b.x) - p.x, dy = static_cast<double>(b.y) - p.y;
-    return std::sqrt(dx * dx + dy * dy) < radius;
-  };
+  auto near = [radius](Point p, Point b) { return CentreDistance(b.x, b.y, p.x, p.y) < radius; };
   for (std::size_t t = 0; t < path.points.size(); ++t) {
     const Point p = path.points[t];
     for (const auto& ray : rays) {

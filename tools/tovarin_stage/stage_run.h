@@ -60,10 +60,6 @@ std::vector<ObjectPath> TraceObjects(const GameState& loaded, int ticks);
 // The least number of shots the game counts for the stage (its own stage start).
 std::int32_t ShotsNeeded(const GameState& loaded);
 
-// The distance below which the game counts a hit on `sprite`, found by asking the core:
-// a bullet standing at the turret and the object at a trial distance, one tick each.
-double ProbeHitRadius(int sprite);
-
 // Where a bullet fired in each turret direction 90 + 5k degrees (k = 0..71) is after
 // each tick while it is in play, from the core's own firing and flight.
 using Rays = std::array<std::vector<Point>, 72>;
