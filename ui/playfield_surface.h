@@ -12,6 +12,7 @@
 
 #include "core/game_state.h"
 #include "core/playfield.h"
+#include "ui/label_glyphs.h"
 #include "ui/sprite_images.h"
 
 namespace tovarin::ui {
@@ -83,6 +84,7 @@ class PlayfieldSurface : public Playfield {
   QPointF barrelEnd_ = kBarrelStartEnd;
   QString labelText_;
   QFont labelFont_;
+  LabelGlyphs labelGlyphs_;
 };
 
 // Coordinates beyond this cannot put anything of a ring or a sprite on the playfield,
