@@ -83,12 +83,17 @@ bool LabelGlyphs::prepare(Shaped& shaped) {
     const QString text = words + QChar(kNumberChars[a]);
     if (!compose(shaped, text) || !matchesDrawText(text)) return false;
   }
+  // A sequence holding every ordered pair once (a de Bruijn sequence: for each character
+  // a, "a" and then "ab" for each later b, closed with the first character).
   QString pairs;
-  for (int a = 0; a < kNumberCharCount; ++a)
-    for (int b = 0; b < kNumberCharCount; ++b) {
+  for (int a = 0; a < kNumberCharCount; ++a) {
+    pairs += QChar(kNumberChars[a]);
+    for (int b = a + 1; b < kNumberCharCount; ++b) {
       pairs += QChar(kNumberChars[a]);
       pairs += QChar(kNumberChars[b]);
     }
+  }
+  pairs += QChar(kNumberChars[0]);
   constexpr int kPiece = 4;
   for (qsizetype at = 0; at + 1 < pairs.size(); at += kPiece - 1) {
     const QString text = words + pairs.mid(at, kPiece);
