@@ -197,6 +197,13 @@ void PlayfieldSurface::SetAmmoLabel(const std::string& text) {
   if (listener_) listener_->RetainedElementsChanged();
 }
 
+void PlayfieldSurface::paintInto(QImage canvas) {
+  if (canvas.size() != image_.size() || canvas.format() != image_.format() || canvas.bytesPerLine() != image_.bytesPerLine())
+    return;
+  std::memcpy(canvas.bits(), image_.constBits(), std::size_t(image_.sizeInBytes()));
+  image_ = std::move(canvas);
+}
+
 void PlayfieldSurface::RepaintArea(const QRect& requested) {
   const QRect area = requested & kBounds;
   if (area.isEmpty()) return;

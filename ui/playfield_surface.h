@@ -42,6 +42,10 @@ class PlayfieldSurface : public Playfield {
   explicit PlayfieldSurface(SpriteSet sprites = LoadSpriteSet());
 
   const QImage& image() const { return image_; }
+  // Moves the pixels into `canvas` (RGB32, kSize square, rows of kSize pixels, held by
+  // no one else) and paints there from now on, for example in memory the window system
+  // reads from. A copy of image() kept by someone later moves them out again.
+  void paintInto(QImage canvas);
   void setListener(SurfaceListener* listener) { listener_ = listener; }
 
   // Playfield

@@ -61,6 +61,8 @@ bool PlayfieldWidget::putStraight(int count) {
     blitTriedFor_ = handle->winId();
     blit_ = X11Blit::Create(handle, image.size());
     if (!blit_) return false;
+    // The surface paints straight into the memory the server reads: nothing to copy.
+    surface_.paintInto(blit_->takeCanvas());
     // The backing store no longer holds what the window shows here; when the window
     // system asks for an area again, it must be painted from the surface first.
     handle->installEventFilter(this);

@@ -18,7 +18,16 @@ namespace tovarin::ui {
 
 #if TOVARIN_HAVE_XCB_SHM
 
+struct X11Blit::Mapping {
+  void* address;
+  std::size_t bytes;
+  ~Mapping() { munmap(address, bytes); }
+};
+
 namespace {
+
+// The canvas image holds one reference to the mapping; the last holder unmaps it.
+void ReleaseMapping(void* info) { delete static_cast<std::shared_ptr<X11Blit::Mapping>*>(info); }
 
 // A reply freed when it goes out of scope.
 template <typename T>
@@ -75,10 +84,10 @@ std::unique_ptr<X11Blit> X11Blit::Create(QWindow* window, QSize size) {
   blit->size_ = size;
   if (!TakesRgb32(c, xcb_window_t(blit->window_), blit->depth_)) return nullptr;
 
-  blit->bytes_ = std::size_t(size.width()) * std::size_t(size.height()) * 4;
+  const std::size_t bytes = std::size_t(size.width()) * std::size_t(size.height()) * 4;
   const std::uint32_t segment = xcb_generate_id(c);
   Reply<xcb_shm_create_segment_reply_t> created{xcb_shm_create_segment_reply(
-      c, xcb_shm_create_segment(c, segment, std::uint32_t(blit->bytes_), 0), nullptr)};
+      c, xcb_shm_create_segment(c, segment, std::uint32_t(bytes), 0), nullptr)};
   if (!created) return nullptr;
   int* fds = xcb_shm_create_segment_reply_fds(c, created.p);
   if (created->nfd != 1) {
@@ -86,14 +95,17 @@ std::unique_ptr<X11Blit> X11Blit::Create(QWindow* window, QSize size) {
     xcb_shm_detach(c, segment);
     return nullptr;
   }
-  void* memory = mmap(nullptr, blit->bytes_, PROT_READ | PROT_WRITE, MAP_SHARED, fds[0], 0);
+  void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fds[0], 0);
   close(fds[0]);
   if (memory == MAP_FAILED) {
     xcb_shm_detach(c, segment);
     return nullptr;
   }
   blit->segment_ = segment;
+  blit->mapping_ = std::shared_ptr<Mapping>(new Mapping{memory, bytes});
   blit->memory_ = static_cast<unsigned char*>(memory);
+  blit->canvas_ = QImage(blit->memory_, size.width(), size.height(), size.width() * 4, QImage::Format_RGB32, ReleaseMapping,
+                         new std::shared_ptr<Mapping>(blit->mapping_));
   blit->gc_ = xcb_generate_id(c);
   const std::uint32_t noExposures = 0;
   xcb_create_gc(c, blit->gc_, xcb_window_t(blit->window_), XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
@@ -107,21 +119,25 @@ X11Blit::~X11Blit() {
     if (segment_) xcb_shm_detach(connection_, segment_);
     xcb_flush(connection_);
   }
-  if (memory_) munmap(memory_, bytes_);
 }
+
+QImage X11Blit::takeCanvas() { return std::move(canvas_); }
 
 void X11Blit::put(const QImage& image, const QRect* rects, int count, QPoint offset) {
   const unsigned char* source = image.constBits();
+  const bool inPlace = source == memory_;
   const qsizetype sourceStride = image.bytesPerLine();
   const std::size_t stride = std::size_t(size_.width()) * 4;
   // The server may still be reading an earlier put from this memory while these rows
-  // are written. It can then only pick up newer pixels, and every pixel changed since
-  // is sent again below, so the window always ends on exactly the image.
+  // are written (or the image is painted there). It can then only pick up newer pixels,
+  // and every pixel changed since is sent again, so the window always ends on exactly
+  // the image.
   for (int i = 0; i < count; ++i) {
     const QRect& r = rects[i];
     const std::size_t bytes = std::size_t(r.width()) * 4;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-      std::memcpy(memory_ + y * stride + std::size_t(r.left()) * 4, source + y * sourceStride + r.left() * 4, bytes);
+    if (!inPlace)
+      for (int y = r.top(); y <= r.bottom(); ++y)
+        std::memcpy(memory_ + y * stride + std::size_t(r.left()) * 4, source + y * sourceStride + r.left() * 4, bytes);
     xcb_shm_put_image(connection_, xcb_window_t(window_), gc_, std::uint16_t(size_.width()), std::uint16_t(size_.height()),
                       std::uint16_t(r.left()), std::uint16_t(r.top()), std::uint16_t(r.width()), std::uint16_t(r.height()),
                       std::int16_t(r.left() + offset.x()), std::int16_t(r.top() + offset.y()), depth_,
@@ -133,7 +149,9 @@ void X11Blit::put(const QImage& image, const QRect* rects, int count, QPoint off
 #else  // built without the X11 shared-memory headers: always the usual repaint
 
 std::unique_ptr<X11Blit> X11Blit::Create(QWindow*, QSize) { return nullptr; }
+struct X11Blit::Mapping {};
 X11Blit::~X11Blit() = default;
+QImage X11Blit::takeCanvas() { return {}; }
 void X11Blit::put(const QImage&, const QRect*, int, QPoint) {}
 
 #endif

@@ -4,6 +4,7 @@
 // machinery, no round trip and nothing allocated per call. Only where the window
 // system is X11 with the MIT-SHM extension and the window takes 32-bit pixels in the
 // image's own byte layout; elsewhere Create gives nothing and the caller repaints as usual.
+#include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -11,7 +12,6 @@
 #include <cstdint>
 #include <memory>
 
-class QImage;
 class QWindow;
 struct xcb_connection_t;
 
@@ -28,9 +28,17 @@ class X11Blit {
   // The window it was made for; it must be made afresh when the window is.
   unsigned long window() const { return window_; }
 
-  // Copies `rects` (in the image's coordinates, inside it) of `image` (RGB32, of the
-  // size given to Create) to the window, each moved by `offset`.
+  // An RGB32 image of the size given to Create over the memory the server reads, once:
+  // an image painted there needs no copying at all. The memory stays as long as the
+  // image (or a copy of it) or this object does.
+  QImage takeCanvas();
+
+  // Sends `rects` (in the image's coordinates, inside it) of `image` (RGB32, of the size
+  // given to Create) to the window, each moved by `offset`; copied into the shared
+  // memory first unless `image` is painted there.
   void put(const QImage& image, const QRect* rects, int count, QPoint offset);
+
+  struct Mapping;  // the shared memory as this process sees it
 
  private:
   X11Blit() = default;
@@ -40,8 +48,9 @@ class X11Blit {
   std::uint8_t depth_ = 0;
   std::uint32_t gc_ = 0;
   std::uint32_t segment_ = 0;
+  std::shared_ptr<Mapping> mapping_;
   unsigned char* memory_ = nullptr;
-  std::size_t bytes_ = 0;
+  QImage canvas_;
   QSize size_;
 };
 
