@@ -132,17 +132,33 @@ void X11Blit::put(const QImage& image, const QRect* rects, int count, QPoint off
   // are written (or the image is painted there). It can then only pick up newer pixels,
   // and every pixel changed since is sent again, so the window always ends on exactly
   // the image.
+  QRect bounds;
   for (int i = 0; i < count; ++i) {
     const QRect& r = rects[i];
+    bounds |= r;
+    if (inPlace) continue;
     const std::size_t bytes = std::size_t(r.width()) * 4;
-    if (!inPlace)
-      for (int y = r.top(); y <= r.bottom(); ++y)
-        std::memcpy(memory_ + y * stride + std::size_t(r.left()) * 4, source + y * sourceStride + r.left() * 4, bytes);
-    xcb_shm_put_image(connection_, xcb_window_t(window_), gc_, std::uint16_t(size_.width()), std::uint16_t(size_.height()),
-                      std::uint16_t(r.left()), std::uint16_t(r.top()), std::uint16_t(r.width()), std::uint16_t(r.height()),
-                      std::int16_t(r.left() + offset.x()), std::int16_t(r.top() + offset.y()), depth_,
-                      XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment_, 0);
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      std::memcpy(memory_ + y * stride + std::size_t(r.left()) * 4, source + y * sourceStride + r.left() * 4, bytes);
   }
+  if (bounds.isEmpty()) return;
+  // Two requests however many rectangles: the rectangles as the clip, then their bounds.
+  constexpr int kMaxClip = 512;
+  xcb_rectangle_t clip[kMaxClip];
+  if (count > kMaxClip) {
+    count = 1;
+    clip[0] = {std::int16_t(bounds.left()), std::int16_t(bounds.top()), std::uint16_t(bounds.width()), std::uint16_t(bounds.height())};
+  } else {
+    for (int i = 0; i < count; ++i)
+      clip[i] = {std::int16_t(rects[i].left()), std::int16_t(rects[i].top()), std::uint16_t(rects[i].width()),
+                 std::uint16_t(rects[i].height())};
+  }
+  xcb_set_clip_rectangles(connection_, XCB_CLIP_ORDERING_UNSORTED, gc_, std::int16_t(offset.x()), std::int16_t(offset.y()),
+                          std::uint32_t(count), clip);
+  xcb_shm_put_image(connection_, xcb_window_t(window_), gc_, std::uint16_t(size_.width()), std::uint16_t(size_.height()),
+                    std::uint16_t(bounds.left()), std::uint16_t(bounds.top()), std::uint16_t(bounds.width()),
+                    std::uint16_t(bounds.height()), std::int16_t(bounds.left() + offset.x()),
+                    std::int16_t(bounds.top() + offset.y()), depth_, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment_, 0);
   xcb_flush(connection_);
 }
 
