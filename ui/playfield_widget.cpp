@@ -47,8 +47,9 @@ void PlayfieldWidget::commitChanges() {
 
 // Qt's repaint of a few dozen rectangles costs far more than the pixels: an update
 // request posted and dispatched, the paint machinery, and under X11 a round trip to the
-// server before every paint into the shared backing store. The straight road copies the
-// rectangles into memory shared with the server and sends one request each.
+// server before every paint into the shared backing store. On the straight road the
+// surface paints into memory the server reads, and the rectangles go to it as two
+// requests: no copy, no round trip, no paint event.
 bool PlayfieldWidget::putStraight(int count) {
   QWidget* top = window();
   QWindow* handle = top->windowHandle();

@@ -46,7 +46,8 @@ class PlayfieldWidget : public QWidget, public SurfaceListener {
   void commitChanges();
   // Changed areas not yet handed to the screen.
   const DirtyTiles& pendingChanges() const { return dirty_; }
-  // Whether the last changes went straight to the window rather than through Qt's repaint.
+  // Whether changes go straight to the window (X11 with shared memory) rather than
+  // through Qt's repaint.
   bool putsStraight() const { return blit_ != nullptr; }
 
   void SurfaceChanged(const QRect& area) override;
