@@ -114,7 +114,13 @@ void SoundMixer::play(int clip) {
     // Short enough that a shot is heard at once, long enough not to run dry.
     sink_->setBufferSize(format().bytesForDuration(40000));
   }
-  if (sink_->state() == QAudio::StoppedState) sink_->start(this);
+  if (sink_->state() == QAudio::StoppedState) {
+    // The output reads from this device on this thread (Qt's pull timer), so the voices
+    // need no lock.
+    sink_->start(this);
+    // An output that cannot be opened is not tried again for every shot.
+    if (sink_->error() == QAudio::OpenError) sinkFailed_ = true;
+  }
 }
 
 void SoundMixer::mix(std::int16_t* out, int frames) {
