@@ -201,6 +201,9 @@ void PlayfieldSurface::paintInto(QImage canvas) {
   if (canvas.size() != image_.size() || canvas.format() != image_.format() || canvas.bytesPerLine() != image_.bytesPerLine())
     return;
   std::memcpy(canvas.bits(), image_.constBits(), std::size_t(image_.sizeInBytes()));
+  // The same resolution, so the label's text keeps its size in pixels.
+  canvas.setDotsPerMeterX(image_.dotsPerMeterX());
+  canvas.setDotsPerMeterY(image_.dotsPerMeterY());
   image_ = std::move(canvas);
 }
 
