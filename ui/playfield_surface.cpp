@@ -14,6 +14,7 @@ namespace {
 
 constexpr QRect kBounds{0, 0, PlayfieldSurface::kSize, PlayfieldSurface::kSize};
 constexpr double kLabelPoints = 14.25;
+constexpr int kLabelFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
 
 // The ring of radius 5 as fixed pixel offsets: the midpoint circle, so draw and
 // erase always touch exactly the same 28 pixels.
@@ -79,7 +80,8 @@ QRect OnField(int x, int y, int w, int h) {
 PlayfieldSurface::PlayfieldSurface(SpriteSet sprites)
     : image_(kSize, kSize, QImage::Format_RGB32),
       labelText_(QStringLiteral("残り弾：")),
-      labelFont_(GothicFont(kLabelPoints)) {
+      labelFont_(GothicFont(kLabelPoints)),
+      labelGlyphs_(labelFont_, kLabelBox, kLabelFlags, QImage::Format_RGB32) {
   static_assert(kStride * sizeof(QRgb) == kSize * 4);
   Q_ASSERT(image_.bytesPerLine() == kStride * int(sizeof(QRgb)));
   for (int n = 0; n < kSpriteCount; ++n) {
@@ -195,6 +197,16 @@ void PlayfieldSurface::SetAmmoLabel(const std::string& text) {
   if (listener_) listener_->RetainedElementsChanged();
 }
 
+void PlayfieldSurface::paintInto(QImage canvas) {
+  if (canvas.size() != image_.size() || canvas.format() != image_.format() || canvas.bytesPerLine() != image_.bytesPerLine())
+    return;
+  std::memcpy(canvas.bits(), image_.constBits(), std::size_t(image_.sizeInBytes()));
+  // The same resolution, so the label's text keeps its size in pixels.
+  canvas.setDotsPerMeterX(image_.dotsPerMeterX());
+  canvas.setDotsPerMeterY(image_.dotsPerMeterY());
+  image_ = std::move(canvas);
+}
+
 void PlayfieldSurface::RepaintArea(const QRect& requested) {
   const QRect area = requested & kBounds;
   if (area.isEmpty()) return;
@@ -253,9 +265,11 @@ void PlayfieldSurface::paintLabel(const QRect& clip) {
   if (area.isEmpty() || labelText_.isEmpty()) return;
   QPainter painter(&image_);
   painter.setClipRect(area);
-  painter.setFont(labelFont_);
   painter.setPen(QColor(kOutlineColour));
-  painter.drawText(kLabelBox, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, labelText_);
+  // The usual label, words and a number, without laying the text out again.
+  if (labelGlyphs_.draw(painter, labelText_)) return;
+  painter.setFont(labelFont_);
+  painter.drawText(kLabelBox, kLabelFlags, labelText_);
 }
 
 }  // namespace tovarin::ui

@@ -12,6 +12,7 @@
 
 #include "core/game_state.h"
 #include "core/playfield.h"
+#include "ui/label_glyphs.h"
 #include "ui/sprite_images.h"
 
 namespace tovarin::ui {
@@ -41,6 +42,10 @@ class PlayfieldSurface : public Playfield {
   explicit PlayfieldSurface(SpriteSet sprites = LoadSpriteSet());
 
   const QImage& image() const { return image_; }
+  // Moves the pixels into `canvas` (RGB32, kSize square, rows of kSize pixels, held by
+  // no one else) and paints there from now on, for example in memory the window system
+  // reads from. A copy of image() kept by someone later moves them out again.
+  void paintInto(QImage canvas);
   void setListener(SurfaceListener* listener) { listener_ = listener; }
 
   // Playfield
@@ -83,6 +88,7 @@ class PlayfieldSurface : public Playfield {
   QPointF barrelEnd_ = kBarrelStartEnd;
   QString labelText_;
   QFont labelFont_;
+  LabelGlyphs labelGlyphs_;
 };
 
 // Coordinates beyond this cannot put anything of a ring or a sprite on the playfield,

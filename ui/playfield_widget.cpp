@@ -3,6 +3,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
+#include <QWindow>
 
 namespace tovarin::ui {
 
@@ -35,12 +36,47 @@ void PlayfieldWidget::commitChanges() {
   if (dirty_.empty()) return;
   const int n = dirty_.rects(rects_);
   dirty_.clear();
+  if (putStraight(n)) return;
   if (n == 1) {
     update(rects_[0]);
   } else {
     region_.setRects(rects_.data(), n);
     update(region_);
   }
+}
+
+// Qt's repaint of a few dozen rectangles costs far more than the pixels: an update
+// request posted and dispatched, the paint machinery, and under X11 a round trip to the
+// server before every paint into the shared backing store. On the straight road the
+// surface paints into memory the server reads, and the rectangles go to it as two
+// requests: no copy, no round trip, no paint event.
+bool PlayfieldWidget::putStraight(int count) {
+  QWidget* top = window();
+  QWindow* handle = top->windowHandle();
+  if (!handle || !handle->isExposed() || !isVisible() || !updatesEnabled() || handle->devicePixelRatio() != 1.0)
+    return false;
+  const QImage& image = surface_.image();
+  if (image.format() != QImage::Format_RGB32) return false;
+  if (!blit_ || blit_->window() != handle->winId()) {
+    if (blitTriedFor_ == handle->winId()) return false;
+    blitTriedFor_ = handle->winId();
+    blit_ = X11Blit::Create(handle, image.size());
+    if (!blit_) return false;
+    // The surface paints straight into the memory the server reads: nothing to copy.
+    surface_.paintInto(blit_->takeCanvas());
+    // The backing store no longer holds what the window shows here; when the window
+    // system asks for an area again, it must be painted from the surface first.
+    handle->installEventFilter(this);
+  }
+  blit_->put(image, rects_.data(), count, mapTo(top, QPoint(0, 0)));
+  storeBehind_ = true;
+  return true;
+}
+
+bool PlayfieldWidget::eventFilter(QObject* watched, QEvent* event) {
+  // Runs before the window's own handling, which flushes its backing store to the screen.
+  if (event->type() == QEvent::Expose && storeBehind_) update();
+  return QWidget::eventFilter(watched, event);
 }
 
 void PlayfieldWidget::RetainedElementsChanged() { describeRetainedElements(); }

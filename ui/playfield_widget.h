@@ -3,9 +3,11 @@
 #include <QRegion>
 #include <QWidget>
 #include <array>
+#include <memory>
 
 #include "ui/dirty_tiles.h"
 #include "ui/playfield_surface.h"
+#include "ui/x11_blit.h"
 
 namespace tovarin::ui {
 
@@ -40,9 +42,13 @@ class PlayfieldWidget : public QWidget, public SurfaceListener {
 
   // The surface's changes are gathered and go to the screen together, as one region,
   // when this is called (once a tick) rather than one repaint request per ring or sprite.
+  // Under X11 they are put straight into the window (see X11Blit), elsewhere Qt repaints them.
   void commitChanges();
   // Changed areas not yet handed to the screen.
   const DirtyTiles& pendingChanges() const { return dirty_; }
+  // Whether changes go straight to the window (X11 with shared memory) rather than
+  // through Qt's repaint.
+  bool putsStraight() const { return blit_ != nullptr; }
 
   void SurfaceChanged(const QRect& area) override;
   void RetainedElementsChanged() override;
@@ -53,9 +59,11 @@ class PlayfieldWidget : public QWidget, public SurfaceListener {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void describeRetainedElements();
+  bool putStraight(int count);
 
   PlayfieldSurface& surface_;
   // Named stand-ins for the retained elements, so tools can find them by name.
@@ -66,6 +74,11 @@ class PlayfieldWidget : public QWidget, public SurfaceListener {
   std::array<QRect, DirtyTiles::kMaxRects> rects_;
   QRegion region_;
   bool painted_ = false;
+  std::unique_ptr<X11Blit> blit_;
+  // The window the straight road was last tried for (it stays closed for a window it failed for).
+  WId blitTriedFor_ = 0;
+  // Set once the screen has been given pixels Qt's backing store of the window lacks.
+  bool storeBehind_ = false;
 };
 
 }  // namespace tovarin::ui

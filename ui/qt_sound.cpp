@@ -8,6 +8,8 @@
 #include <QSoundEffect>
 #include <QUrl>
 
+#include "ui/sound_mixer.h"
+
 namespace tovarin::ui {
 
 QtSound::QtSound() = default;
@@ -30,7 +32,16 @@ QtSound::Entry& QtSound::entryFor(const std::string& fileName) {
   const QString path = Locate(QString::fromUtf8(fileName.data(), qsizetype(fileName.size())));
   // A sound that is in neither folder, or a machine without sound output, stays
   // silent: the entry has no voices.
-  if (!path.isEmpty() && !QMediaDevices::audioOutputs().isEmpty()) {
+  if (!path.isEmpty()) {
+    QFile file(path);
+    std::optional<SoundClip> clip;
+    if (file.open(QIODevice::ReadOnly)) clip = DecodeWave(file.readAll());
+    if (clip) {
+      if (!mixer_) mixer_ = std::make_unique<SoundMixer>();
+      entry->clip = mixer_->addClip(std::move(*clip));
+    }
+  }
+  if (entry->clip < 0 && !path.isEmpty() && !QMediaDevices::audioOutputs().isEmpty()) {
     const QUrl url = QUrl::fromLocalFile(path);
     for (auto& voice : entry->voices) {
       voice = std::make_unique<QSoundEffect>();
@@ -58,6 +69,10 @@ bool QtSound::isReady(const std::string& fileName) const {
 
 void QtSound::PlaySoundFile(const std::string& fileName) {
   Entry& e = entryFor(fileName);
+  if (e.clip >= 0) {
+    mixer_->play(e.clip);
+    return;
+  }
   if (!e.voices[0]) return;
   // A free voice if there is one, else the one that started longest ago.
   for (int i = 0; i < kVoices; ++i) {

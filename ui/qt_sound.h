@@ -12,6 +12,8 @@ class QSoundEffect;
 
 namespace tovarin::ui {
 
+class SoundMixer;
+
 class QtSound : public Sound {
  public:
   QtSound();
@@ -37,6 +39,8 @@ class QtSound : public Sound {
  private:
   struct Entry {
     std::string name;
+    // A 16-bit PCM wave is played through the mixer; anything else through Qt's player.
+    int clip = -1;
     std::array<std::unique_ptr<QSoundEffect>, kVoices> voices;
     int next = 0;
   };
@@ -45,6 +49,7 @@ class QtSound : public Sound {
   // Few names, looked up by a linear scan: playing allocates nothing.
   std::vector<std::unique_ptr<Entry>> entries_;
   std::vector<std::string> waiting_;
+  std::unique_ptr<SoundMixer> mixer_;
 };
 
 }  // namespace tovarin::ui
