@@ -1,30 +1,45 @@
 // A plain Qt game loop, the yardstick for the game's CPU share under a real X server:
 // every 15 ms it clears a 400 x 400 image, draws 10 discs and 100 rings into it with
-// QPainter and has the whole widget repainted from it.
-//   tovarin_naive_loop [SECONDS]   (default 10; then it quits)
+// QPainter and has the whole widget repainted from it. With --idle the same window only
+// wakes 64 times a second and does nothing: the least any program that keeps the game's
+// clock costs, the yardstick for the game with no stage.
+//   tovarin_naive_loop [--idle] [SECONDS]   (default 10; then it quits)
 #include <QApplication>
 #include <QPainter>
 #include <QTimer>
 #include <QWidget>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
 class Loop : public QWidget {
  public:
-  Loop() : image_(400, 400, QImage::Format_RGB32) {
+  explicit Loop(bool idle) : image_(400, 400, QImage::Format_RGB32) {
     setFixedSize(400, 400);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    connect(&timer_, &QTimer::timeout, this, [this] {
-      ++frame_;
-      update();
-    });
+    image_.fill(Qt::white);
+    if (idle) {
+      // 15 and 16 ms in turn: 64 wake-ups a second, as the game's clock.
+      timer_.setTimerType(Qt::PreciseTimer);
+      timer_.setSingleShot(true);
+      connect(&timer_, &QTimer::timeout, this, [this] { timer_.start(++frame_ % 2 ? 15 : 16); });
+    } else {
+      connect(&timer_, &QTimer::timeout, this, [this] {
+        ++frame_;
+        update();
+      });
+    }
     timer_.start(15);
   }
 
  protected:
   void paintEvent(QPaintEvent*) override {
+    if (timer_.isSingleShot()) {
+      QPainter(this).drawImage(0, 0, image_);
+      return;
+    }
     image_.fill(Qt::white);
     QPainter p(&image_);
     p.setPen(Qt::black);
@@ -52,8 +67,9 @@ class Loop : public QWidget {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
-  Loop loop;
+  const bool idle = argc > 1 && std::strcmp(argv[1], "--idle") == 0;
+  const int seconds = argc > 1 + idle ? std::atoi(argv[1 + idle]) : 10;
+  Loop loop(idle);
   loop.show();
   QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);
   return QApplication::exec();

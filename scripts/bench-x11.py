@@ -6,7 +6,8 @@ same run, and prints them as KEY value lines for scripts/bench.sh:
   label, started in turn RUNS times each (medians, milliseconds);
 - the CPU share of one core of the game playing the heaviest scene and of a plain Qt game
   loop (clear and redraw everything every 15 ms), run side by side for SECONDS;
-- the CPU share of the game itself with no stage loaded, over the same time.
+- the CPU share of the game itself with no stage loaded, beside a plain Qt window that
+  only wakes 64 times a second (the least a program keeping the game's clock costs).
 
 CPU time is read from /proc/<pid>/task/*/schedstat (nanoseconds, all threads) after two
 seconds of warm-up, so loading and the first frames do not count.
@@ -97,8 +98,11 @@ try:
                  env, {"game": game_dir, "naive": game_dir})
     print(f"CPU_GAME_PCT {cpu['game']:.2f}")
     print(f"CPU_NAIVE_PCT {cpu['naive']:.2f}")
-    idle = shares({"idle": [os.path.join(game_dir, "tovarin")]}, env, {"idle": game_dir})
+    idle = shares({"idle": [os.path.join(game_dir, "tovarin")],
+                   "plain": [os.path.join(bench, "tovarin_naive_loop"), "--idle", long_enough]},
+                  env, {"idle": game_dir, "plain": game_dir})
     print(f"CPU_IDLE_PCT {idle['idle']:.2f}")
+    print(f"CPU_IDLE_PLAIN_PCT {idle['plain']:.2f}")
 finally:
     xvfb.kill()
     xvfb.wait()
