@@ -2,6 +2,8 @@
 
 #include <QPainter>
 #include <QTextLayout>
+#include <algorithm>
+#include <cstring>
 
 namespace tovarin::ui {
 
@@ -25,7 +27,7 @@ qsizetype WordsLength(const QString& text) {
 LabelGlyphs::LabelGlyphs(const QFont& font, QRect box, int flags, QImage::Format format)
     : font_(font), box_(box), flags_(flags), format_(format) {}
 
-bool LabelGlyphs::draw(QPainter& painter, const QString& text) {
+bool LabelGlyphs::draw(QImage& image, QRect clip, const QString& text) {
   const qsizetype wordsLength = WordsLength(text);
   if (wordsLength == text.size()) return false;  // no number: drawn as any text
   const QStringView words = QStringView(text).left(wordsLength);
@@ -41,7 +43,7 @@ bool LabelGlyphs::draw(QPainter& painter, const QString& text) {
     found = &shaped_.back();
   }
   if (!found->usable || !compose(*found, text)) return false;
-  drawComposed(painter);
+  drawComposed(*found, image, clip & box_);
   return true;
 }
 
@@ -76,12 +78,21 @@ bool LabelGlyphs::prepare(Shaped& shaped) {
   }
   for (int i = 0; i < kNumberCharCount; ++i) shaped.numberGlyphs[i].advance = starts[i + 1].x() - starts[i].x();
   shaped.numberStart = starts[0].x();
+  shaped.wordsOnWhite = QImage(box_.right() + 1, box_.bottom() + 1, format_);
+  shaped.wordsOnWhite.fill(Qt::white);
+  {
+    composed_ = shaped.wordGlyphs;
+    QPainter p(&shaped.wordsOnWhite);
+    p.setClipRect(box_);
+    p.setPen(Qt::black);
+    drawGlyphs(p, 0, composed_.size());
+  }
 
   // Each number character right after the words, then every ordered pair of them, a few
   // at a time; a text that would not fit on the line leaves a pair unchecked, so it fails.
   for (int a = 0; a < kNumberCharCount; ++a) {
     const QString text = words + QChar(kNumberChars[a]);
-    if (!compose(shaped, text) || !matchesDrawText(text)) return false;
+    if (!compose(shaped, text) || !matchesDrawText(shaped, text)) return false;
   }
   // A sequence holding every ordered pair once (a de Bruijn sequence: for each character
   // a, "a" and then "ab" for each later b, closed with the first character).
@@ -97,7 +108,7 @@ bool LabelGlyphs::prepare(Shaped& shaped) {
   constexpr int kPiece = 4;
   for (qsizetype at = 0; at + 1 < pairs.size(); at += kPiece - 1) {
     const QString text = words + pairs.mid(at, kPiece);
-    if (!compose(shaped, text) || !matchesDrawText(text)) return false;
+    if (!compose(shaped, text) || !matchesDrawText(shaped, text)) return false;
   }
   return true;
 }
@@ -116,13 +127,35 @@ bool LabelGlyphs::compose(const Shaped& shaped, const QString& text) {
   return x <= box_.width() - 4;
 }
 
-void LabelGlyphs::drawComposed(QPainter& painter) {
-  for (qsizetype from = 0; from < composed_.size();) {
-    qsizetype to = from + 1;
-    while (to < composed_.size() && composed_[to].font == composed_[from].font) ++to;
+void LabelGlyphs::drawComposed(const Shaped& shaped, QImage& image, QRect clip) {
+  if (clip.isEmpty()) return;
+  const qsizetype words = shaped.wordGlyphs.size();
+  // On white only: anything else beneath would show through the words' pixels.
+  bool onWhite = !shaped.wordsOnWhite.isNull() && image.format() == format_ &&
+                 image.depth() == 32 && image.rect().contains(clip);
+  for (int y = clip.top(); onWhite && y <= clip.bottom(); ++y) {
+    const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    onWhite = std::all_of(line + clip.left(), line + clip.right() + 1, [](QRgb p) { return p == 0xffffffffu; });
+  }
+  if (onWhite) {
+    for (int y = clip.top(); y <= clip.bottom(); ++y)
+      std::memcpy(image.scanLine(y) + clip.left() * 4, shaped.wordsOnWhite.constScanLine(y) + clip.left() * 4,
+                  std::size_t(clip.width()) * 4);
+  }
+  QPainter painter(&image);
+  painter.setClipRect(clip);
+  painter.setPen(Qt::black);
+  drawGlyphs(painter, onWhite ? words : 0, composed_.size());
+}
+
+// Glyphs from..to of what compose laid out, in order, one run per font.
+void LabelGlyphs::drawGlyphs(QPainter& painter, qsizetype from, qsizetype to) {
+  while (from < to) {
+    qsizetype end = from + 1;
+    while (end < to && composed_[end].font == composed_[from].font) ++end;
     runIndexes_.clear();
     runPositions_.clear();
-    for (qsizetype i = from; i < to; ++i) {
+    for (qsizetype i = from; i < end; ++i) {
       runIndexes_.append(composed_[i].index);
       runPositions_.append(composed_[i].at);
     }
@@ -130,11 +163,11 @@ void LabelGlyphs::drawComposed(QPainter& painter) {
     run_.setGlyphIndexes(runIndexes_);
     run_.setPositions(runPositions_);
     painter.drawGlyphRun(box_.topLeft(), run_);
-    from = to;
+    from = end;
   }
 }
 
-bool LabelGlyphs::matchesDrawText(const QString& text) {
+bool LabelGlyphs::matchesDrawText(const Shaped& shaped, const QString& text) {
   if (mine_.isNull()) {
     mine_ = QImage(box_.right() + 1, box_.bottom() + 1, format_);
     theirs_ = QImage(mine_.size(), format_);
@@ -148,12 +181,8 @@ bool LabelGlyphs::matchesDrawText(const QString& text) {
     p.setPen(Qt::black);
     p.drawText(box_, flags_, text);
   }
-  {
-    QPainter p(&mine_);
-    p.setClipRect(box_);
-    p.setPen(Qt::black);
-    drawComposed(p);
-  }
+  // The road the label takes on the playfield: the words' pixels copied, the number drawn.
+  drawComposed(shaped, mine_, box_);
   return mine_ == theirs_;
 }
 

@@ -22,9 +22,9 @@ class LabelGlyphs {
   // The label is drawn into images of `format` with drawText(box, flags, text).
   LabelGlyphs(const QFont& font, QRect box, int flags, QImage::Format format);
 
-  // Draws `text` with the painter's pen and clip exactly as drawText would, and returns
-  // true; returns false, having drawn nothing, when it cannot vouch for that.
-  bool draw(QPainter& painter, const QString& text);
+  // Draws `text` in black into `image` within `clip`, exactly as drawText would, and
+  // returns true; returns false, having drawn nothing, when it cannot vouch for that.
+  bool draw(QImage& image, QRect clip, const QString& text);
 
   // The characters a number can hold after the words.
   static constexpr char16_t kNumberChars[] = u" -.0123456789";
@@ -43,6 +43,9 @@ class LabelGlyphs {
     QList<Glyph> wordGlyphs;
     qreal numberStart = 0;
     std::array<Glyph, kNumberCharCount> numberGlyphs;
+    // The words drawn once on white: where the label stands on white, as it does on the
+    // playfield, their pixels are copied and only the number is drawn.
+    QImage wordsOnWhite;
   };
   // Few sets of words are ever shaped: a label that keeps changing its words is drawn
   // by the caller rather than checked again and again.
@@ -51,8 +54,10 @@ class LabelGlyphs {
   // Shapes and checks the glyphs for `shaped.words`; false when they cannot be used.
   bool prepare(Shaped& shaped);
   bool compose(const Shaped& shaped, const QString& text);
-  void drawComposed(QPainter& painter);
-  bool matchesDrawText(const QString& text);
+  // Draws what compose laid out into `image` within `clip`.
+  void drawComposed(const Shaped& shaped, QImage& image, QRect clip);
+  void drawGlyphs(QPainter& painter, qsizetype from, qsizetype to);
+  bool matchesDrawText(const Shaped& shaped, const QString& text);
 
   QFont font_;
   QRect box_;

@@ -263,11 +263,12 @@ void PlayfieldSurface::paintBarrel(const QRect& clip) {
 void PlayfieldSurface::paintLabel(const QRect& clip) {
   const QRect area = clip & kLabelBox;
   if (area.isEmpty() || labelText_.isEmpty()) return;
+  // The usual label, words and a number, without laying the text out again (in black,
+  // the outline colour).
+  if (labelGlyphs_.draw(image_, area, labelText_)) return;
   QPainter painter(&image_);
   painter.setClipRect(area);
   painter.setPen(QColor(kOutlineColour));
-  // The usual label, words and a number, without laying the text out again.
-  if (labelGlyphs_.draw(painter, labelText_)) return;
   painter.setFont(labelFont_);
   painter.drawText(kLabelBox, kLabelFlags, labelText_);
 }

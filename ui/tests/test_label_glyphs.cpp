@@ -23,8 +23,7 @@ QImage Blank() {
   return image;
 }
 
-QImage ByDrawText(const QString& text, QRect clip = kBox) {
-  QImage image = Blank();
+QImage ByDrawText(const QString& text, QRect clip = kBox, QImage image = Blank()) {
   QPainter p(&image);
   p.setClipRect(clip);
   p.setFont(LabelFont());
@@ -34,14 +33,10 @@ QImage ByDrawText(const QString& text, QRect clip = kBox) {
 }
 
 // Null when the glyphs decline the text.
-QImage ByGlyphs(LabelGlyphs& glyphs, const QString& text, QRect clip = kBox) {
-  QImage image = Blank();
-  QPainter p(&image);
-  p.setClipRect(clip);
-  p.setPen(Qt::black);
-  if (!glyphs.draw(p, text)) {
-    p.end();
-    if (image != Blank()) return Blank().copy(0, 0, 1, 1);  // drew something and declined: wrong
+QImage ByGlyphs(LabelGlyphs& glyphs, const QString& text, QRect clip = kBox, QImage image = Blank()) {
+  const QImage before = image;
+  if (!glyphs.draw(image, clip, text)) {
+    if (image != before) return Blank().copy(0, 0, 1, 1);  // drew something and declined: wrong
     return {};
   }
   return image;
@@ -85,6 +80,21 @@ class LabelGlyphsTest : public QObject {
       QVERIFY(!mine.isNull());
       QCOMPARE(mine, ByDrawText(text, clip));
     }
+  }
+
+  // Where something other than white lies under the label (a sprite left there, say),
+  // the words are drawn over it rather than copied.
+  void theLabelOverOtherPixelsIsDrawnExactlyToo() {
+    LabelGlyphs glyphs(LabelFont(), kBox, kFlags, QImage::Format_RGB32);
+    QImage under = Blank();
+    for (int y = 2; y < 20; ++y)
+      for (int x = 240; x < 300; x += 3) under.setPixel(x, y, 0xff00c000u);
+    const QString text = Label(QStringLiteral(" 25"));
+    const QImage mine = ByGlyphs(glyphs, text, kBox, under);
+    QVERIFY(!mine.isNull());
+    QCOMPARE(mine, ByDrawText(text, kBox, under));
+    // And on white again afterwards.
+    QCOMPARE(ByGlyphs(glyphs, text), ByDrawText(text));
   }
 
   void otherTextsAreLeftToDrawText_data() {
