@@ -2,14 +2,14 @@
 # The game under a real X server (Xvfb), driven with real key presses (xdotool):
 # Alt (or F10) puts the menus under the keyboard, the arrows walk them, Esc closes
 # them, and all the while the barrel stands still; afterwards the arrows turn it.
-#   menu_keys_under_x.sh <tovarin executable>
-# Exits 77 (skipped) when Xvfb, xdotool or xwd is not installed.
+#   under_xvfb.sh menu_keys_under_x.sh <tovarin executable>
+# Exits 77 (skipped) when xdotool or xwd is not installed (under_xvfb.sh: Xvfb).
 set -euo pipefail
 game=$1
 here=$(cd "$(dirname "$0")" && pwd)
 compare="$here/xwd_area.py"
 
-for tool in Xvfb xdotool xwd python3; do
+for tool in xdotool xwd python3; do
   if ! command -v "$tool" >/dev/null; then
     echo "SKIP: $tool is not installed (scripts/deps.sh installs it)"
     exit 77
@@ -17,11 +17,9 @@ for tool in Xvfb xdotool xwd python3; do
 done
 
 work=$(mktemp -d)
-xvfb_pid=""
 game_pid=""
 finish() {
   [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$work"
 }
@@ -32,19 +30,7 @@ fail() {
   exit 1
 }
 
-# A display of our own: Xvfb picks a free number and writes it to fd 3.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
-unset WAYLAND_DISPLAY
-export QT_QPA_PLATFORM=xcb
+[ -n "${DISPLAY:-}" ] || fail "no X display: run it through under_xvfb.sh"
 
 (cd "$(dirname "$game")" && exec "$game") >"$work/game.log" 2>&1 &
 game_pid=$!

@@ -11,8 +11,11 @@
 #include "ui/game_timer.h"
 #include "ui/main_window.h"
 #include "ui/playfield_widget.h"
+#include "ui/tests/firing_window.h"
 
 using namespace tovarin;
+using tovarin::uitest::FiringStage;
+using tovarin::uitest::Quiet;
 
 namespace {
 
@@ -28,30 +31,6 @@ struct PaintCounter : QObject {
 QImage ShownPlayfield(ui::MainWindow& form) {
   const QPoint at = form.playfield()->mapTo(&form, QPoint(0, 0));
   return form.screen()->grabWindow(form.winId(), at.x(), at.y(), 400, 400).toImage().convertToFormat(QImage::Format_RGB32);
-}
-
-ui::DialogHooks Quiet() {
-  ui::DialogHooks hooks;
-  hooks.messageBox = [](QWidget*, const QString&, int, const QString&) { return mb::AnswerOk; };
-  hooks.showResults = [](QWidget*, const ResultsTexts&) {};
-  return hooks;
-}
-
-// Five bullet slots with a shot every tick, one object drifting right.
-void FiringStage(GameState& s) {
-  s.stageTitle = "面";
-  s.ammoLeft = LooseValue::Number(500);
-  s.bulletSlots = LooseValue::Number(5);
-  s.fireInterval = 0;
-  s.bulletSpeed = 7;
-  s.objectCount = 1;
-  StageObject& o = s.objects[1];
-  o.sprite = 1;
-  o.hitPoints = 1000;
-  o.x = 60;
-  o.y = 330;
-  o.steps[1] = {static_cast<std::uint8_t>(MotionKind::Shift), 1, 0, 0, 200};
-  o.stepEnd = 2;
 }
 
 void StartFiring(ui::MainWindow& form) {

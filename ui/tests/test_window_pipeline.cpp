@@ -13,8 +13,11 @@
 #include "ui/playfield_surface.h"
 #include "ui/playfield_widget.h"
 #include "ui/qt_sound.h"
+#include "ui/tests/firing_window.h"
 
 using namespace tovarin;
+using tovarin::uitest::FiringStage;
+using tovarin::uitest::Quiet;
 using tovarin::ui::DirtyTiles;
 using tovarin::ui::PlayfieldSurface;
 using tovarin::ui::PlayfieldWidget;
@@ -49,30 +52,6 @@ QImage OnScreen(QWidget* w) {
 QImage ShownPlayfield(ui::MainWindow& form) {
   const QPoint at = form.playfield()->mapTo(&form, QPoint(0, 0));
   return OnScreen(&form).copy(QRect(at, QSize(400, 400)));
-}
-
-ui::DialogHooks Quiet() {
-  ui::DialogHooks hooks;
-  hooks.messageBox = [](QWidget*, const QString&, int, const QString&) { return mb::AnswerOk; };
-  hooks.showResults = [](QWidget*, const ResultsTexts&) {};
-  return hooks;
-}
-
-// A stage of five bullet slots with a shot every tick and one object drifting right.
-void FiringStage(GameState& s) {
-  s.stageTitle = "面";
-  s.ammoLeft = LooseValue::Number(500);
-  s.bulletSlots = LooseValue::Number(5);
-  s.fireInterval = 0;
-  s.bulletSpeed = 7;
-  s.objectCount = 1;
-  StageObject& o = s.objects[1];
-  o.sprite = 1;
-  o.hitPoints = 1000;
-  o.x = 60;
-  o.y = 330;
-  o.steps[1] = {static_cast<std::uint8_t>(MotionKind::Shift), 1, 0, 0, 200};
-  o.stepEnd = 2;
 }
 
 }  // namespace
