@@ -4,12 +4,7 @@ cmake_minimum_required(VERSION 3.25)
 # (built into a scratch database and asked about both spellings of the extension) and the
 # manual pages.
 #   cmake -DBUILD_DIR=... -DPREFIX=... -P check_desktop_install.cmake
-file(REMOVE_RECURSE "${PREFIX}")
-execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${PREFIX}"
-                RESULT_VARIABLE rc OUTPUT_QUIET)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "install failed: ${rc}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/../tests/install_scratch.cmake)
 
 set(type application/x-tovarin-stage)
 set(desktop "${PREFIX}/share/applications/tovarin.desktop")

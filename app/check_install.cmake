@@ -2,12 +2,7 @@ cmake_minimum_required(VERSION 3.25)
 # Installs the build into a scratch prefix and checks the layout a player's system gets:
 # the game folder with the program and its files, the bin link, the desktop entry, the icons.
 #   cmake -DBUILD_DIR=... -DPREFIX=... -DLIBDIR=... -P check_install.cmake
-file(REMOVE_RECURSE "${PREFIX}")
-execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${PREFIX}"
-                RESULT_VARIABLE rc OUTPUT_QUIET)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "install failed: ${rc}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/../tests/install_scratch.cmake)
 foreach(f ${LIBDIR}/tovarin/tovarin ${LIBDIR}/tovarin/shot.wav ${LIBDIR}/tovarin/hit.wav
           share/applications/tovarin.desktop)
   if(NOT EXISTS "${PREFIX}/${f}")

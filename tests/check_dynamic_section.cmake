@@ -48,12 +48,7 @@ if(NOT READELF)
   message(FATAL_ERROR "no readelf to read the programs with")
 endif()
 
-file(REMOVE_RECURSE "${PREFIX}")
-execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${PREFIX}"
-                RESULT_VARIABLE rc OUTPUT_QUIET)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "install failed: ${rc}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/./install_scratch.cmake)
 
 set(faults "")
 set(programs 0)

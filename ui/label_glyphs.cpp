@@ -81,11 +81,10 @@ bool LabelGlyphs::prepare(Shaped& shaped) {
   shaped.wordsOnWhite = QImage(box_.right() + 1, box_.bottom() + 1, format_);
   shaped.wordsOnWhite.fill(Qt::white);
   {
-    composed_ = shaped.wordGlyphs;
     QPainter p(&shaped.wordsOnWhite);
     p.setClipRect(box_);
     p.setPen(Qt::black);
-    drawGlyphs(p, 0, composed_.size());
+    drawGlyphs(p, shaped.wordGlyphs);
   }
 
   // Each number character right after the words, then every ordered pair of them, a few
@@ -115,13 +114,13 @@ bool LabelGlyphs::prepare(Shaped& shaped) {
 
 // Lays the glyphs out for `text`; false when it might not stay on one line.
 bool LabelGlyphs::compose(const Shaped& shaped, const QString& text) {
-  composed_ = shaped.wordGlyphs;
+  number_.clear();
   qreal x = shaped.numberStart;
   for (qsizetype i = shaped.words.size(); i < text.size(); ++i) {
     Glyph g = shaped.numberGlyphs[NumberCharIndex(text[i])];
     g.at.setX(x);
     x += g.advance;
-    composed_.append(g);
+    number_.append(g);
   }
   // Well inside the box: a wider text may wrap, which only the full layout knows.
   return x <= box_.width() - 4;
@@ -129,7 +128,6 @@ bool LabelGlyphs::compose(const Shaped& shaped, const QString& text) {
 
 void LabelGlyphs::drawComposed(const Shaped& shaped, QImage& image, QRect clip) {
   if (clip.isEmpty()) return;
-  const qsizetype words = shaped.wordGlyphs.size();
   // On white only: anything else beneath would show through the words' pixels.
   bool onWhite = !shaped.wordsOnWhite.isNull() && image.format() == format_ &&
                  image.depth() == 32 && image.rect().contains(clip);
@@ -145,21 +143,22 @@ void LabelGlyphs::drawComposed(const Shaped& shaped, QImage& image, QRect clip) 
   QPainter painter(&image);
   painter.setClipRect(clip);
   painter.setPen(Qt::black);
-  drawGlyphs(painter, onWhite ? words : 0, composed_.size());
+  if (!onWhite) drawGlyphs(painter, shaped.wordGlyphs);
+  drawGlyphs(painter, number_);
 }
 
-// Glyphs from..to of what compose laid out, in order, one run per font.
-void LabelGlyphs::drawGlyphs(QPainter& painter, qsizetype from, qsizetype to) {
-  while (from < to) {
+// The glyphs in order, one run per font.
+void LabelGlyphs::drawGlyphs(QPainter& painter, const QList<Glyph>& glyphs) {
+  for (qsizetype from = 0; from < glyphs.size();) {
     qsizetype end = from + 1;
-    while (end < to && composed_[end].font == composed_[from].font) ++end;
+    while (end < glyphs.size() && glyphs[end].font == glyphs[from].font) ++end;
     runIndexes_.clear();
     runPositions_.clear();
     for (qsizetype i = from; i < end; ++i) {
-      runIndexes_.append(composed_[i].index);
-      runPositions_.append(composed_[i].at);
+      runIndexes_.append(glyphs[i].index);
+      runPositions_.append(glyphs[i].at);
     }
-    run_.setRawFont(composed_[from].font);
+    run_.setRawFont(glyphs[from].font);
     run_.setGlyphIndexes(runIndexes_);
     run_.setPositions(runPositions_);
     painter.drawGlyphRun(box_.topLeft(), run_);

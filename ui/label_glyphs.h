@@ -56,7 +56,7 @@ class LabelGlyphs {
   bool compose(const Shaped& shaped, const QString& text);
   // Draws what compose laid out into `image` within `clip`.
   void drawComposed(const Shaped& shaped, QImage& image, QRect clip);
-  void drawGlyphs(QPainter& painter, qsizetype from, qsizetype to);
+  void drawGlyphs(QPainter& painter, const QList<Glyph>& glyphs);
   bool matchesDrawText(const Shaped& shaped, const QString& text);
 
   QFont font_;
@@ -66,7 +66,7 @@ class LabelGlyphs {
   QImage mine_, theirs_;  // for the checks
 
   QList<Shaped> shaped_;
-  QList<Glyph> composed_;
+  QList<Glyph> number_;  // the number's glyphs, as compose laid them out
   QGlyphRun run_;
   QList<quint32> runIndexes_;
   QList<QPointF> runPositions_;

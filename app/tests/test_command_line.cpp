@@ -10,45 +10,26 @@
 #include "stage/stage_loader.h"
 #include "ui/fonts/fonts.h"
 #include "ui/main_window.h"
+#include "ui/tests/recording_dialogs.h"
 
 using namespace tovarin;
 using tovarin::app::CommandLine;
 using tovarin::app::ParseCommandLine;
+using tovarin::uitest::Dialogs;
 
 namespace {
 
-struct ShownMessage {
-  QString text;
-  int style;
-  QString details;
-};
-
-// The chooser and message boxes replaced by recorders; the chooser answers OK on `path`.
-struct Dialogs {
-  std::vector<ShownMessage> messages;
-  std::string path;
-  int choosers = 0;
-
-  ui::DialogHooks hooks() {
-    ui::DialogHooks h;
-    h.messageBox = [this](QWidget*, const QString& text, int style, const QString& details) {
-      messages.push_back({text, style, details});
-      return mb::AnswerOk;
-    };
-    h.makeChooser = [this](QWidget*, const QString&) -> std::unique_ptr<StageChooser> {
-      ++choosers;
-      struct Chooser : StageChooser {
-        std::string path;
-        void ShowModal(ChooserTags& tags) override {
-          tags.openTag = "C";
-          tags.pathTag = path;
-        }
-      };
-      auto c = std::make_unique<Chooser>();
-      c->path = path;
-      return c;
-    };
-    return h;
+// The main window after the chooser's OK on `path`: what the command line must match.
+struct OpenedViaChooser {
+  Dialogs dialogs;
+  ui::MainWindow form;
+  explicit OpenedViaChooser(const QString& path) : form(Hooks(dialogs, path)) {
+    form.Load();
+    form.onOpen();
+  }
+  static ui::DialogHooks Hooks(Dialogs& d, const QString& path) {
+    d.choose = uitest::ChooseOk(QFile::encodeName(path).toStdString());
+    return d.hooks();
   }
 };
 
@@ -144,17 +125,14 @@ class CommandLineTest : public QObject {
 
   // The stage named on the command line ends up exactly where the chooser's OK leads.
   void aNamedStageOpensAsAfterTheChooser() {
-    Dialogs viaChooser;
-    viaChooser.path = QFile::encodeName(kSample).toStdString();
-    ui::MainWindow chosen(viaChooser.hooks());
-    chosen.Load();
-    chosen.onOpen();
+    OpenedViaChooser via(kSample);
+    ui::MainWindow& chosen = via.form;
 
     Dialogs d;
     ui::MainWindow form(d.hooks());
     form.Load();
     form.OpenChosenFile(kSample);
-    QCOMPARE(d.choosers, 0);
+    QCOMPARE(d.chooserDirs.size(), size_t(0));
     QVERIFY(d.messages.empty());
     QCOMPARE(form.caption(), QStringLiteral("Tovarin v1.0 練習ステージ"));
     QCOMPARE(form.windowTitle(), chosen.windowTitle());
@@ -195,11 +173,8 @@ class CommandLineTest : public QObject {
       QVERIFY(f.open(QIODevice::WriteOnly));
       f.write(bytes);
     }
-    Dialogs viaChooser;
-    viaChooser.path = QFile::encodeName(path).toStdString();
-    ui::MainWindow chosen(viaChooser.hooks());
-    chosen.Load();
-    chosen.onOpen();
+    OpenedViaChooser via(path);
+    const Dialogs& viaChooser = via.dialogs;
 
     Dialogs d;
     ui::MainWindow form(d.hooks());

@@ -14,52 +14,13 @@
 #include "ui/game_timer.h"
 #include "ui/main_window.h"
 #include "ui/playfield_widget.h"
+#include "ui/tests/recording_dialogs.h"
 
 using namespace tovarin;
-using tovarin::ui::DialogHooks;
 using tovarin::ui::MainWindow;
+using tovarin::uitest::Dialogs;
 
 namespace {
-
-struct ShownMessage {
-  QString text;
-  int style;
-  QString details;
-};
-
-// Stands in for the modal windows and records what the main window asked of them.
-struct Dialogs {
-  std::vector<ShownMessage> messages;
-  std::vector<ResultsTexts> results;
-  std::vector<QString> helpFiles;
-  std::vector<QString> chooserDirs;
-  int abouts = 0;
-  int answer = mb::AnswerNo;             // to the quit question
-  std::function<void()> whileOpen;       // runs inside each message box
-  std::function<void(ChooserTags&)> choose = [](ChooserTags& t) { t.openTag = "NC"; };
-
-  DialogHooks hooks() {
-    DialogHooks h;
-    h.messageBox = [this](QWidget*, const QString& text, int style, const QString& details) {
-      messages.push_back({text, style, details});
-      if (whileOpen) whileOpen();
-      return (style & 7) == mb::YesNo ? answer : mb::AnswerOk;
-    };
-    h.showResults = [this](QWidget*, const ResultsTexts& t) { results.push_back(t); };
-    h.showAbout = [this](QWidget*) { ++abouts; };
-    h.showHelp = [this](QWidget*, const QString& file) { helpFiles.push_back(file); };
-    h.makeChooser = [this](QWidget*, const QString& dir) -> std::unique_ptr<StageChooser> {
-      chooserDirs.push_back(dir);
-      struct Chooser : StageChooser {
-        Dialogs* d;
-        explicit Chooser(Dialogs* dd) : d(dd) {}
-        void ShowModal(ChooserTags& tags) override { d->choose(tags); }
-      };
-      return std::make_unique<Chooser>(this);
-    };
-    return h;
-  }
-};
 
 // A stage as a loader leaves it: one object standing at (200, 100).
 void OneObjectStage(GameState& s, double ammo, int hitPoints, float objectX) {

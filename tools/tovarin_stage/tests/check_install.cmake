@@ -2,12 +2,7 @@ cmake_minimum_required(VERSION 3.25)
 # Installs the build into a scratch prefix and checks that tovarin-stage sits in the game
 # folder, that bin/tovarin-stage leads to it, and that it runs from there on a sample stage.
 #   cmake -DBUILD_DIR=... -DPREFIX=... -DLIBDIR=... -P check_install.cmake
-file(REMOVE_RECURSE "${PREFIX}")
-execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${PREFIX}"
-                RESULT_VARIABLE rc OUTPUT_QUIET)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "install failed: ${rc}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/../../../tests/install_scratch.cmake)
 set(tool "${PREFIX}/${LIBDIR}/tovarin/tovarin-stage")
 if(NOT EXISTS "${tool}")
   message(FATAL_ERROR "missing after install: ${LIBDIR}/tovarin/tovarin-stage")

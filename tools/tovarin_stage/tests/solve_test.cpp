@@ -9,26 +9,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "tool_process.h"
+
 namespace {
 
-struct Run {
-  int code = -1;
-  QString out;
-  QString err;
-  QStringList lines() const { return out.split('\n', Qt::SkipEmptyParts); }
-};
-
-Run Tool(const QStringList& args, const QString& dir = TOVARIN_TOOL_FIXTURES) {
-  QProcess p;
-  p.setWorkingDirectory(dir);
-  p.start(TOVARIN_STAGE_TOOL, args);
-  if (!p.waitForFinished(180000)) return {};
-  Run r;
-  r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  r.out = QString::fromUtf8(p.readAllStandardOutput());
-  r.err = QString::fromUtf8(p.readAllStandardError());
-  return r;
-}
+using tovarin::stagetool::test::Run;
+using tovarin::stagetool::test::Tool;
 
 // The --hold lines of solve's plan, as simulate takes them.
 QStringList PlanArgs(const Run& r) {

@@ -6,30 +6,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "tool_process.h"
 #include "ui/sprite_images.h"
 
 namespace {
 
-struct Run {
-  int code = -1;
-  QString out;
-  QString err;
-  QStringList lines() const { return out.split('\n', Qt::SkipEmptyParts); }
-};
-
-Run Tool(const QStringList& args, const QString& dir = TOVARIN_TOOL_FIXTURES,
-         const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
-  QProcess p;
-  p.setWorkingDirectory(dir);
-  p.setProcessEnvironment(env);
-  p.start(TOVARIN_STAGE_TOOL, args);
-  if (!p.waitForFinished(60000)) return {};
-  Run r;
-  r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  r.out = QString::fromUtf8(p.readAllStandardOutput());
-  r.err = QString::fromUtf8(p.readAllStandardError());
-  return r;
-}
+using tovarin::stagetool::test::Run;
+using tovarin::stagetool::test::Tool;
 
 QStringList Warnings(const Run& r) {
   QStringList w;
