@@ -9,6 +9,7 @@ packages=(
   fonts-ipafont-gothic fonts-ipafont-mincho
   libxcb1-dev libxcb-shm0-dev
   xvfb xauth xdotool x11-apps
+  pulseaudio pulseaudio-utils weston
   desktop-file-utils appstream shared-mime-info libglib2.0-bin man-db groff-base lintian
 )
 missing=()
