@@ -9,7 +9,8 @@ packages=(
   fonts-ipafont-gothic fonts-ipafont-mincho
   libxcb1-dev libxcb-shm0-dev
   xvfb xauth xdotool x11-apps
-  pulseaudio pulseaudio-utils weston
+  pulseaudio pulseaudio-utils weston qt6-wayland
+  libx11-dev libxtst-dev libxdamage-dev
   desktop-file-utils appstream shared-mime-info libglib2.0-bin man-db groff-base lintian
 )
 missing=()
