@@ -43,10 +43,10 @@ std::string OrbitingSceneText(const std::string& title, const std::string& ammo,
 
 std::string HeavySceneText() { return OrbitingSceneText("重い場面", "1000", "0", "100"); }
 
+}  // namespace
+
 // Ammunition for ten minutes of a shot every tick; speed 2 keeps all 100 slots busy.
 std::string FiringSceneText() { return OrbitingSceneText("撃ち続ける場面", "40000", "2", "30000"); }
-
-}  // namespace
 
 void SetUpFiringScene(Game& game) {
   if (const auto failure = ReadStageBytes(FiringSceneText(), game.state()))

@@ -23,6 +23,8 @@ void SetUpHeavyScene(Game& game);
 // and leave the playfield, and the ammunition label changes every tick. The objects take
 // so many hits and the ammunition lasts so long that the stage runs for minutes.
 void SetUpFiringScene(Game& game);
+// The firing scene as a stage file, for the real program with its keys held.
+std::string FiringSceneText();
 
 // The largest stage that loads: ten objects of 100 steps each, and a title and five
 // messages of 1000 characters.
