@@ -48,6 +48,77 @@ else
   echo "Xvfb is missing (scripts/deps.sh installs it): the X server goals cannot be checked." | tee "$out/x11.txt"
 fi
 
+# As a player feels it, under Xvfb (scripts/bench-x11.py --player): the real program with
+# its keys held beside a plain Qt loop, key-to-screen latency beside plain windows, and the
+# steadiness of 64 Hz on a quiet and on a busy machine. Under weston (--weston): the same
+# CPU shares through Qt's Wayland platform. Each is skipped where its server cannot start.
+# Their goals are printed here.
+cmake --build "$build" --parallel 2 --target tovarin tovarin_heavy_play tovarin_naive_loop tovarin_write_stage \
+  tovarin_key_window tovarin_damage_probe >/dev/null
+echo
+if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
+  python3 "$root/scripts/bench-x11.py" --player "$build" "${TOVARIN_BENCH_X11_SECONDS:-20}" | tee "$out/player.txt"
+else
+  echo "Xvfb or xdotool is missing (scripts/deps.sh installs them): no latency or pacing." | tee "$out/player.txt"
+fi
+weston_status=0
+if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
+  python3 "$root/scripts/bench-x11.py" --weston "$build" "${TOVARIN_BENCH_X11_SECONDS:-20}" | tee "$out/weston.txt" ||
+    weston_status=$?
+else
+  weston_status=77
+fi
+((weston_status == 0 || weston_status == 77)) || echo "The weston run failed (status $weston_status)."
+python3 - "$out/player.txt" "$out/weston.txt" <<'PY'
+import sys
+v = {}
+for path in sys.argv[1:]:
+    try:
+        for line in open(path):
+            parts = line.split()
+            if len(parts) == 2 and parts[0].isupper():
+                v[parts[0]] = float(parts[1])
+    except OSError:
+        pass
+def goal(text, met):
+    print(f"  {text:70s} {'met' if met else 'NOT MET'}")
+print()
+print("Goals as a player feels them:")
+if "CPU_REAL_GAME_PCT" in v:
+    r = v["CPU_REAL_GAME_PCT"] / v["CPU_REAL_NAIVE_PCT"]
+    print(f"  (Xvfb, real program: game {v['CPU_REAL_GAME_PCT']:.2f} %, plain loop {v['CPU_REAL_NAIVE_PCT']:.2f} %)")
+    goal(f"real program / plain Qt loop, CPU under Xvfb = {r:.3f} (at most 0.333)", r <= 1 / 3)
+if "LATENCY_GAME_MEDIAN_MS" in v:
+    g, gp = v["LATENCY_GAME_MEDIAN_MS"], v["LATENCY_GAME_P99_MS"]
+    print(f"  (key to screen, median / 99th percentile ms: game {g:.1f} / {gp:.1f}, plain window at once "
+          f"{v['LATENCY_PLAIN_MEDIAN_MS']:.1f} / {v['LATENCY_PLAIN_P99_MS']:.1f}, plain window at its next "
+          f"64 Hz tick {v['LATENCY_PLAIN_TICK_MEDIAN_MS']:.1f} / {v['LATENCY_PLAIN_TICK_P99_MS']:.1f}; "
+          f"missed {v['LATENCY_GAME_MISSED']:.0f})")
+    goal(f"key to screen, median = {g:.1f} ms (at most 10)", g <= 10 and v["LATENCY_GAME_MISSED"] == 0)
+    goal(f"key to screen, 99th percentile = {gp:.1f} ms (at most 20)", gp <= 20)
+    goal("key to screen no worse than a plain Qt window ticking at 64 Hz",
+         g <= v["LATENCY_PLAIN_TICK_MEDIAN_MS"] and gp <= v["LATENCY_PLAIN_TICK_P99_MS"])
+for load in ("QUIET", "BUSY"):
+    key = f"PACING_{load}_GAME_WITHIN_4MS_PCT"
+    if key in v:
+        within, gap = v[key], v[f"PACING_{load}_GAME_MAX_GAP_MS"]
+        print(f"  ({load.lower()}: plain loop {v[f'PACING_{load}_PLAIN_WITHIN_4MS_PCT']:.1f} % within 4 ms of "
+              f"its 15 ms, longest gap {v[f'PACING_{load}_PLAIN_MAX_GAP_MS']:.1f} ms)")
+        goal(f"{load.lower()} machine: frames within 4 ms of 15.625 ms = {within:.2f} % (at least 99)", within >= 99)
+        goal(f"{load.lower()} machine: longest gap between frames = {gap:.1f} ms (at most 40)", gap <= 40)
+if "WESTON_CPU_REAL_GAME_PCT" in v:
+    print(f"  (weston: real program {v['WESTON_CPU_REAL_GAME_PCT']:.2f} % against the plain loop "
+          f"{v['WESTON_CPU_REAL_NAIVE_PCT']:.2f} %; the copy of the start-up {v['WESTON_CPU_COPY_GAME_PCT']:.2f} % "
+          f"against {v['WESTON_CPU_COPY_NAIVE_PCT']:.2f} %; no stage {v['WESTON_CPU_IDLE_PCT']:.2f} % against "
+          f"a plain window waking 64 times a second {v['WESTON_CPU_IDLE_PLAIN_PCT']:.2f} %)")
+    r = v["WESTON_CPU_REAL_GAME_PCT"] / v["WESTON_CPU_REAL_NAIVE_PCT"]
+    goal(f"real program / plain Qt loop, CPU under weston = {r:.3f} (at most 0.333)", r <= 1 / 3)
+    goal(f"no stage under weston = {v['WESTON_CPU_IDLE_PCT']:.2f} % (at most the plain 64 Hz window)",
+         v["WESTON_CPU_IDLE_PCT"] <= v["WESTON_CPU_IDLE_PLAIN_PCT"])
+else:
+    print("  (weston could not start here: no Wayland figures)")
+PY
+
 python3 - "$solve_status" "$out" "$out/tovarin_core_bench.json" "$out/tovarin_surface_bench.json" "$out/tovarin_pipeline_bench.json" <<'PY'
 import json, sys
 med, cv = {}, {}
