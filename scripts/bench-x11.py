@@ -275,7 +275,7 @@ def measure_under_weston(x_env, long_enough):
         try:
             env = dict(os.environ, XDG_RUNTIME_DIR=runtime, WAYLAND_DISPLAY=socket, QT_QPA_PLATFORM="wayland")
             env.pop("DISPLAY", None)
-            output = subprocess.run(["xdotool", "search", "--sync", "--name", "^Weston Compositor"], env=x_env,
+            output = subprocess.run(["xdotool", "search", "--sync", "--class", "^Weston Compositor$"], env=x_env,
                                     capture_output=True, text=True, timeout=30).stdout.split()[0]
 
             def hold(procs):
