@@ -4,6 +4,7 @@
 # its window shows the playfield exactly as `tovarin-stage simulate --frame` draws it.
 # The screen is read with weston's screenshooter, which weston offers only with --debug.
 #   playfield_under_weston.sh <tovarin> <tovarin-stage> <find_playfield> <STAGE>
+# With TOVARIN_KEEP_WORK=1 the captures and logs are kept and their folder named.
 # Exits 77 (skipped) when weston, its screenshooter or Qt's Wayland platform is missing
 # (scripts/deps.sh installs them) or when weston cannot start here.
 set -euo pipefail
@@ -58,8 +59,8 @@ done
 
 # The window is captured seconds after the load, at a tick the test cannot know: the stage
 # must stand still over every tick it could be at, which two of the tool's frames prove.
-"$tool" simulate "$stage" --ticks 100 --frame "$work/frame.png" >/dev/null || fail "the tool could not draw the stage"
-"$tool" simulate "$stage" --ticks 3000 --frame "$work/later.png" >/dev/null
+QT_QPA_PLATFORM=offscreen "$tool" simulate "$stage" --ticks 100 --frame "$work/frame.png" >/dev/null || fail "the tool could not draw the stage"
+QT_QPA_PLATFORM=offscreen "$tool" simulate "$stage" --ticks 3000 --frame "$work/later.png" >/dev/null
 "$find" "$work/later.png" "$work/frame.png" >/dev/null || fail "the stage is not still: its frames at ticks 100 and 3000 differ"
 if "$find" "$work/empty.png" "$work/frame.png" >/dev/null; then fail "the empty screen already shows the playfield"; fi
 
