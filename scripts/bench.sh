@@ -54,7 +54,9 @@ fi
 # CPU shares through Qt's Wayland platform. Each is skipped where its server cannot start.
 # Their goals are printed here.
 cmake --build "$build" --parallel 2 --target tovarin tovarin_heavy_play tovarin_naive_loop tovarin_write_stage \
-  tovarin_key_window tovarin_damage_probe >/dev/null
+  tovarin_key_window >/dev/null
+# The probe needs Xlib, XTest and XDamage; without them the latency and pacing are skipped.
+cmake --build "$build" --parallel 2 --target tovarin_damage_probe >/dev/null 2>&1 || true
 echo
 if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
   python3 "$root/scripts/bench-x11.py" --player "$build" "${TOVARIN_BENCH_X11_SECONDS:-20}" | tee "$out/player.txt"
