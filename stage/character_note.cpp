@@ -96,6 +96,10 @@ CharacterNote NoteCharacters(std::string_view utf8) {
       meant.append(utf8.substr(at, length));
     }
   }
+  // Full-width forms among other Japanese text (a title, a message, a word where a number is
+  // due) were typed on purpose: only a field that is plain ASCII without them needs the note.
+  for (const char c : meant)
+    if (static_cast<unsigned char>(c) >= 0x80) return {};
   const auto first = meant.find_first_not_of(' ');
   const auto last = meant.find_last_not_of(' ');
   note.meant = first == std::string::npos ? std::string() : meant.substr(first, last - first + 1);

@@ -100,7 +100,7 @@ std::string LoadFailure::Suggestion() const {
       what = repair.value + " seems to be one number written with a decimal comma: write " + repair.meant;
       break;
   }
-  return "line " + std::to_string(repair.line) + ", column " + std::to_string(repair.column) + ": " + what;
+  return what;
 }
 
 std::string LoadFailure::EncodingWarning() const { return encoding ? Cp932Reading(*encoding) : std::string(); }
@@ -148,7 +148,8 @@ std::string LoadFailure::Details() const {
     out = "Line " + std::to_string(line) + ", column " + std::to_string(column) + " (" + field + "): expected " +
           expected + ", found " + found + ".";
   }
-  if (const std::string s = Suggestion(); !s.empty()) out += "\nSuggestion: " + s + ".";
+  if (const std::string s = Suggestion(); !s.empty())
+    out += "\nSuggestion: line " + std::to_string(repair.line) + ", column " + std::to_string(repair.column) + ": " + s + ".";
   if (const std::string e = EncodingWarning(); !e.empty()) out += "\nWarning: " + e + ".";
   for (const std::string& hint : Hints()) out += "\nHint: " + hint + ".";
   return out;

@@ -90,8 +90,8 @@ struct LoadFailure {
   std::vector<FieldSeen> readSoFar;
   std::vector<FieldSeen> headRead;  // with object 1 only
 
-  // The repair as one line, "line 10, column 1: a 4 to end object 1's steps seems to be
-  // missing"; empty when there is none. In Japanese, for the details box.
+  // What the repair says, "a 4 to end object 1's steps seems to be missing" (its place is
+  // repair.line and repair.column); empty when there is none. In Japanese, for the details box.
   std::string Suggestion() const;
   std::string SuggestionJapanese() const;
   // The encoding note as one line; empty when there is none.

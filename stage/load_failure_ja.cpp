@@ -227,7 +227,7 @@ std::string LoadFailure::SuggestionJapanese() const {
       what = repair.value + " は小数点をコンマで書いた 1 つの数のようです。" + repair.meant + " と書きます";
       break;
   }
-  return std::to_string(repair.line) + " 行目 " + std::to_string(repair.column) + " 文字目: " + what;
+  return what;
 }
 
 std::string LoadFailure::EncodingWarningJapanese() const {
@@ -279,9 +279,10 @@ std::string LoadFailure::DetailsJapanese() const {
     out = "ステージファイルを開けませんでした。\n必要なもの: " + PhraseJa(expected) + "\n実際: " + PhraseJa(found);
   } else {
     out = "場所: " + std::to_string(line) + " 行目、" + std::to_string(column) + " 文字目\n項目: " + FieldJa(field) +
-          "\n必要なもの: " + PhraseJa(expected) + "\n実際: " + PhraseJa(found);
+          "\n必要なもの: " + PhraseJa(expected) + "\n実際: " + FoundJapanese();
   }
-  if (const std::string s = SuggestionJapanese(); !s.empty()) out += "\n修正案: " + s;
+  if (const std::string s = SuggestionJapanese(); !s.empty())
+    out += "\n修正案: " + std::to_string(repair.line) + " 行目 " + std::to_string(repair.column) + " 文字目: " + s;
   if (const std::string e = EncodingWarningJapanese(); !e.empty()) out += "\n文字コード: " + e;
   for (const std::string& hint : HintsJapanese()) out += "\nヒント: " + hint;
   return out;

@@ -44,8 +44,6 @@ int Oddities(const GameState& s, int first, const FieldId* placeholder) {
   for (int i = std::max(first, 1); i <= s.objectCount && i <= kMaxObjects; ++i) {
     const StageObject& o = s.objects[i];
     if (o.hitPoints < 1 && counts(FieldKind::HitPoints, i)) ++odd;
-    for (const float v : {o.x, o.y})
-      if (!(v > -16.0f && v < 416.0f)) ++odd;
     for (int j = 1; j < o.stepEnd && j <= kMaxSteps; ++j) {
       const MotionStep& m = o.steps[j];
       if ((m.kind < 1 || m.kind > 3) && counts(FieldKind::StepKind, i, j)) ++odd;
@@ -76,10 +74,11 @@ Repair FindRepair(StageFieldReader& reader, const GameState& before) {
   auto probe = std::make_unique<GameState>(before);
   std::vector<FieldId> roles;
   reader.ReadList(list, {}, 0);
-  if (TrialLoad(reader, *probe, 0, &roles) || roles.empty()) return {};
+  if (TrialLoad(reader, *probe, 0, 0, &roles) || roles.empty()) return {};
   const std::size_t failed = roles.size() - 1;
 
-  // Where each object record starts, and message 1 (as object count + 1).
+  // Where each object record starts, and message 1 (as object count + 1); where each step
+  // starts is the index of its kind.
   const int count = probe->objectCount;
   std::vector<std::size_t> starts(static_cast<std::size_t>(kMaxObjects) + 2, 0);
   for (std::size_t k = 0; k < roles.size(); ++k) {
@@ -87,6 +86,7 @@ Repair FindRepair(StageFieldReader& reader, const GameState& before) {
     if (r.kind == FieldKind::SpriteType && r.number <= kMaxObjects) starts[r.number] = k;
     if (r.kind == FieldKind::Message && r.number == 1 && count <= kMaxObjects) starts[count + 1] = k;
   }
+  std::size_t stepStart = 0;
   const FieldId& last = roles[failed];
   // From the record before the failing one: a value missing at the end of one record is
   // usually noticed only in the next.
@@ -96,12 +96,26 @@ Repair FindRepair(StageFieldReader& reader, const GameState& before) {
   const std::size_t from = firstRecord == 0 ? 0 : starts[firstRecord];
 
   auto scratch = std::make_unique<GameState>(*probe);
-  int scratchFrom = -1;
+  std::size_t scratchFrom = static_cast<std::size_t>(-1);
   long work = 0;
   Repair best;
   bool bestIsJoin = false;
   std::size_t lastInsert = 0;
+  std::size_t bestStepStart = 0;
   std::string joined;  // the literal of a decimal-comma trial
+  // The fields on the line of field k: 5 where an object's head (4) has one more, 2 where a
+  // threshold stands alone.
+  const auto oneTooManyOnItsLine = [&](std::size_t k) {
+    std::size_t first = k, last = k;
+    const auto sameLine = [&](std::size_t a) {  // fields a and a + 1 are on one line
+      return fields[a + 1].start > fields[a].end &&
+             reader.PositionOf(fields[a]).line == reader.PositionOf(fields[a + 1]).line;
+    };
+    while (first > 0 && sameLine(first - 1)) --first;
+    while (last + 1 < fields.size() && sameLine(last)) ++last;
+    const std::size_t n = last - first + 1;
+    return roles[k].kind == FieldKind::Threshold ? n == 2 : n == 5;
+  };
   const auto positionOf = [&](std::size_t k) {
     StageFieldReader::FieldMark at;
     at.start = k < fields.size() ? fields[k].start : list.endOffset;
@@ -111,7 +125,10 @@ Repair FindRepair(StageFieldReader& reader, const GameState& before) {
   for (std::size_t k = from; k <= failed; ++k) {
     const FieldId role = roles[k];
     const int object = role.inHead() ? 0 : role.inObject() ? role.number : count + 1;
-    const std::size_t start = object == 0 ? 0 : starts[object];
+    // A trial starts at the step the edit falls in (at its kind), else at the record.
+    if (role.kind == FieldKind::StepKind) stepStart = k;
+    const int step = role.inStep() ? role.step : 0;
+    const std::size_t start = step > 0 ? stepStart : object == 0 ? 0 : starts[object];
 
     struct Trial {
       StageFieldReader::Edit edit;
@@ -145,15 +162,15 @@ Repair FindRepair(StageFieldReader& reader, const GameState& before) {
       }
     }
 
-    // A trial writes the record it starts at and all after it; one that starts later needs
-    // the records before it as the file gives them.
-    if (object != scratchFrom) {
+    // A trial writes from where it starts to the end; one that starts later needs what
+    // comes before it as the file gives it.
+    if (start != scratchFrom) {
       *scratch = *probe;
-      scratchFrom = object;
+      scratchFrom = start;
     }
     for (const Trial& t : trials) {
       reader.ReadList(list, t.edit, start);
-      const bool loads = TrialLoad(reader, *scratch, object, nullptr);
+      const bool loads = TrialLoad(reader, *scratch, object, step, nullptr);
       work += static_cast<long>(reader.listIndex() - start);
       if (work > kWorkBudget) return {};
       if (!loads) continue;
@@ -169,9 +186,9 @@ Repair FindRepair(StageFieldReader& reader, const GameState& before) {
         best.lastLine = at.line;
         best.lastColumn = at.column;
       }
-      // The earliest; a decimal comma wins outright, since a removal before it can load too
-      // but would leave the wrong number.
-      const bool better = best.op == Repair::Op::None || (join && !bestIsJoin);
+      // The earliest; a decimal comma on a line that has one field too many for its record
+      // wins outright, since a removal before it can load too but would leave the wrong number.
+      const bool better = best.op == Repair::Op::None || (join && !bestIsJoin && oneTooManyOnItsLine(k));
       if (!better) continue;
       const FieldPosition at = positionOf(k);
       best = Repair{t.op, at.line, at.column, FieldName(role), role.inHead() ? 0 : role.number, role.inStep() ? role.step : 0, {}, {}};
@@ -182,11 +199,19 @@ Repair FindRepair(StageFieldReader& reader, const GameState& before) {
         best.meant = joined;
       }
       bestIsJoin = join;
+      bestStepStart = stepStart;
       lastInsert = k;
       best.lastField = best.field;
       best.lastLine = best.line;
       best.lastColumn = best.column;
     }
+  }
+  // A value missing somewhere in one step is shown at the start of that step.
+  if (best.op == Repair::Op::InsertValue && best.step > 0 &&
+      best.lastField.ends_with(" of step " + std::to_string(best.step) + " of object " + std::to_string(best.object))) {
+    const FieldPosition at = positionOf(bestStepStart);
+    best.line = at.line;
+    best.column = at.column;
   }
   return best;
 }

@@ -14,9 +14,10 @@ namespace tovarin {
 // A load made only to learn whether it succeeds: no failure text, no positions. With
 // `fromObject` 0 it reads the whole file from the reader's place; with n >= 1 the head is
 // already in `state` and the reader stands at object n's first field (n = count + 1: at
-// message 1). `roles`, when given, receives the field each read was for, in order.
-// Defined beside the loader.
-bool TrialLoad(StageFieldReader& reader, GameState& state, int fromObject, std::vector<FieldId>* roles);
+// message 1), or with `fromStep` j >= 1 at the kind of its step j, all before it in `state`.
+// `roles`, when given, receives the field each read was for, in order. Defined beside the loader.
+bool TrialLoad(StageFieldReader& reader, GameState& state, int fromObject, int fromStep,
+               std::vector<FieldId>* roles);
 
 // The earliest single repair with which the whole file loads and reads as a stage is meant
 // to (no hit points or durations below 1, kinds other than 1 to 3, rising thresholds, ...

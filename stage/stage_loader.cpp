@@ -37,12 +37,16 @@ class StageLoad {
     RunFrom(1);
   }
 
-  // From object `first` on, with the head already read (first = count + 1: the rating table).
-  void RunFrom(int first) {
+  // From object `first` on, with the head already read (first = count + 1: the rating table);
+  // with `firstStep` >= 1 from that step of it, its own four values and earlier steps read too.
+  void RunFrom(int first, int firstStep = 0) {
     readPhase_ = 2;
     const int count = s_.objectCount;
     objectNumber_ = first;
-    for (; objectNumber_ <= count; ++objectNumber_) ReadObject(objectNumber_);
+    for (; objectNumber_ <= count; ++objectNumber_) {
+      ReadObject(objectNumber_, firstStep);
+      firstStep = 0;
+    }
     // The object number now stands after the last object: count + 1, or 1 for none.
     ReadRatings();
   }
@@ -178,7 +182,8 @@ class StageLoad {
     seen_.clear();
   }
 
-  void ReadObject(int i) {
+  void ReadObject(int i, int firstStep) {
+    if (firstStep >= 1) return ReadSteps(i, firstStep);
     seen_.clear();
     LooseValue spriteType;
     Loose(spriteType, {FieldKind::SpriteType, i});
@@ -199,8 +204,12 @@ class StageLoad {
       Fail(reader_.PositionOf(spriteMark), {FieldKind::SpriteType, i}, "a sprite type from 1 to 6",
            reader_.Describe(spriteMark), reader_.NoteOf(spriteMark));
     o.sprite = static_cast<std::uint8_t>(sprite);
+    ReadSteps(i, 1);
+  }
 
-    for (int j = 1;; ++j) {
+  void ReadSteps(int i, int first) {
+    StageObject& o = s_.objects[i];
+    for (int j = first;; ++j) {
       LooseValue kind;
       Loose(kind, {FieldKind::StepKind, i, j});
       // Only the number 4 closes the list; text never does.
@@ -365,14 +374,14 @@ std::optional<LoadFailure> ReadAll(StageFieldReader& reader, GameState& state, S
 
 }  // namespace
 
-bool TrialLoad(StageFieldReader& reader, GameState& state, int fromObject, std::vector<FieldId>* roles) {
+bool TrialLoad(StageFieldReader& reader, GameState& state, int fromObject, int fromStep, std::vector<FieldId>* roles) {
   StageLoad load(reader, state, nullptr);
   load.Quiet(roles);
   try {
     if (fromObject == 0) {
       load.Run();
     } else {
-      load.RunFrom(fromObject);
+      load.RunFrom(fromObject, fromStep);
     }
   } catch (const Stop&) {
     return false;
