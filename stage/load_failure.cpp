@@ -83,7 +83,7 @@ std::string LoadFailure::Suggestion() const {
         what = "a value seems to be missing in step " + std::to_string(repair.step) + " of object " +
                std::to_string(repair.object) + " (a step has five: kind, paramX, paramY, paramAngle, duration)";
       } else if (repair.lastField == repair.field || repair.lastField.empty()) {
-        what = "a value seems to be missing here, where the " + repair.field + " is read";
+        what = "a value for the " + repair.field + " seems to be missing here";
       } else {
         what = "a value seems to be missing between here (the " + repair.field + ") and line " +
                std::to_string(repair.lastLine) + ", column " + std::to_string(repair.lastColumn) + " (the " +

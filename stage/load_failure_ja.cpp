@@ -151,6 +151,12 @@ std::string RecordJa(std::string_view record) {
   return std::string(record);
 }
 
+// A name that ends in a Latin letter or digit stands apart from the particle after it:
+// "評価メッセージ 5 として", "X として", but "耐久力として".
+std::string Spaced(const std::string& name) {
+  return !name.empty() && static_cast<unsigned char>(name.back()) < 0x80 ? name + " " : name;
+}
+
 std::string JoinedJa(const std::vector<std::string>& parts) {
   std::string out;
   for (std::size_t k = 0; k < parts.size(); ++k) out += (k > 0 ? "と" : "") + parts[k];
@@ -210,7 +216,7 @@ std::string LoadFailure::SuggestionJapanese() const {
         what = object + " の動き " + std::to_string(repair.step) +
                " の値が 1 つ足りないようです（動きは、動きの種類、X、Y、角度、時間の 5 項目です）";
       } else if (repair.lastField == repair.field || repair.lastField.empty()) {
-        what = "ここ（" + FieldJa(repair.field) + "として読んだ値の前）に値が 1 つ抜けているようです";
+        what = "ここに" + Spaced(FieldJa(repair.field)) + "の値が抜けているようです";
       } else {
         what = "ここ（" + FieldJa(repair.field) + "）から " + std::to_string(repair.lastLine) + " 行目 " +
                std::to_string(repair.lastColumn) + " 文字目（" + FieldJa(repair.lastField) +
@@ -219,9 +225,9 @@ std::string LoadFailure::SuggestionJapanese() const {
       break;
     case Repair::Op::Remove:
       what = repair.value == "an empty field"
-                 ? "空の項目が 1 つ余計なようです（コンマが多いか、空行があります）。" + FieldJa(repair.field) +
+                 ? "空の項目が 1 つ余分なようです（コンマが多いか、空行があります）。" + Spaced(FieldJa(repair.field)) +
                        "として読まれています"
-                 : repair.value + " が 1 つ余計なようです。" + FieldJa(repair.field) + "として読まれています";
+                 : repair.value + " が 1 つ余分なようです。" + Spaced(FieldJa(repair.field)) + "として読まれています";
       break;
     case Repair::Op::DecimalComma:
       what = repair.value + " は小数点をコンマで書いた 1 つの数のようです。" + repair.meant + " と書きます";

@@ -41,22 +41,10 @@ std::string With(int n, const std::string& text, bool drop = false) {
   return Join(lines);
 }
 
-std::string Utf16Le(const std::string& utf8) {
-  iconv_t cd = iconv_open("UTF-16LE", "UTF-8");
+// `utf8` in another character set, through iconv.
+std::string Encoded(const std::string& utf8, const char* charset) {
+  iconv_t cd = iconv_open(charset, "UTF-8");
   std::string out(utf8.size() * 4 + 4, '\0');
-  char* src = const_cast<char*>(utf8.data());
-  size_t srcLeft = utf8.size();
-  char* dst = out.data();
-  size_t dstLeft = out.size();
-  iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-  iconv_close(cd);
-  out.resize(out.size() - dstLeft);
-  return "\xFF\xFE" + out;
-}
-
-std::string EucJp(const std::string& utf8) {
-  iconv_t cd = iconv_open("EUC-JP", "UTF-8");
-  std::string out(utf8.size() * 2 + 4, '\0');
   char* src = const_cast<char*>(utf8.data());
   size_t srcLeft = utf8.size();
   char* dst = out.data();
@@ -66,6 +54,8 @@ std::string EucJp(const std::string& utf8) {
   out.resize(out.size() - dstLeft);
   return out;
 }
+
+std::string Utf16Le(const std::string& utf8) { return "\xFF\xFE" + Encoded(utf8, "UTF-16LE"); }
 
 // What the case is checked by: the suggestion of a refused file, the "found" of a refused
 // file, or a warning of a file that loads.
@@ -89,21 +79,21 @@ std::vector<Slip> Slips() {
        "a value seems to be missing in step 1 of object 1", "オブジェクト 1 の動き 1 の値が 1 つ足りないようです"},
       {"TrailingComma", With(8, "1,2,0,0,100,"), Said::Suggestion, 8,
        "an empty field seems to be one too many (a comma too many, or a blank line)",
-       "空の項目が 1 つ余計なようです（コンマが多いか、空行があります）"},
+       "空の項目が 1 つ余分なようです（コンマが多いか、空行があります）"},
       {"MissingHeadValue", With(3, "", true), Said::Suggestion, 2, "a value seems to be missing between here",
        "までのどこかで、値が 1 つ抜けているようです"},
       {"MissingHitPoints", With(7, "1,60,80"), Said::Suggestion, 7, "a value seems to be missing between here (the hit points of object 1)",
        "ここ（オブジェクト 1 の耐久力）から"},
       {"OneValueTooManyInAStep", With(9, "1,-2,0,0,0,100"), Said::Suggestion, 9, "\"-2\" seems to be one value too many",
-       "\"-2\" が 1 つ余計なようです"},
+       "\"-2\" が 1 つ余分なようです。オブジェクト 1 の動き 2 の X として読まれています"},
       {"DecimalCommaInX", With(7, "1,3,60,5,80"), Said::Suggestion, 7,
        "\"60,5\" seems to be one number written with a decimal comma: write 60.5",
        "\"60,5\" は小数点をコンマで書いた 1 つの数のようです。60.5 と書きます"},
       {"DecimalCommaInAThreshold", With(18, "70,5"), Said::Suggestion, 18,
        "\"70,5\" seems to be one number written with a decimal comma: write 70.5",
        "\"70,5\" は小数点をコンマで書いた 1 つの数のようです。70.5 と書きます"},
-      {"LastMessageMissing", With(23, "", true), Said::Suggestion, 23, "a value seems to be missing here, where the message 5 is read",
-       "ここ（評価メッセージ 5として読んだ値の前）に値が 1 つ抜けているようです"},
+      {"LastMessageMissing", With(23, "", true), Said::Suggestion, 23, "a value for the message 5 seems to be missing here",
+       "ここに評価メッセージ 5 の値が抜けているようです"},
       {"FullWidthDigits", With(7, "1,３,60,80"), Said::Found, 7, "\"３\" (full-width (全角) digits: write 3 in half-width (半角) characters)",
        "\"３\"（全角の数字が入っています。値は半角で 3 と書きます）"},
       {"FullWidthComma", With(7, "1，3,60,80"), Said::Found, 7, "a full-width comma: write 1,3 in half-width",
@@ -119,7 +109,7 @@ std::vector<Slip> Slips() {
       {"Utf8WithAShiftJisLine", With(17, ToCp932("なかなかの腕前")), Said::Warning, 1,
        "read as Shift-JIS (code page 932), since line 17 is not UTF-8, but line 1 looks like UTF-8",
        "ファイルを Shift-JIS として読みました（17 行目が UTF-8 ではないため）が、1 行目は UTF-8 のようです"},
-      {"EucJp", EucJp(example), Said::Warning, 1, "but line 1 looks like EUC-JP: save the file as UTF-8 or Shift-JIS",
+      {"EucJp", Encoded(example, "EUC-JP"), Said::Warning, 1, "but line 1 looks like EUC-JP: save the file as UTF-8 or Shift-JIS",
        "1 行目は EUC-JP のようです。UTF-8 か Shift-JIS で保存し直してください"},
       {"Utf16", Utf16Le(example), Said::Found, 1, "expected a file saved as UTF-8 or Shift-JIS (code page 932), found a UTF-16 file",
        "UTF-16 のファイル"},
