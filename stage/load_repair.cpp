@@ -51,7 +51,9 @@ int Oddities(const GameState& s, int first, const FieldId* placeholder) {
     }
   }
   for (int n = 3; n <= kRankEntries; ++n)
-    if (!(s.rankThresholds[n] < s.rankThresholds[n - 1]) && counts(FieldKind::Threshold, n)) ++odd;
+    if (!(s.rankThresholds[n] < s.rankThresholds[n - 1]) && counts(FieldKind::Threshold, n) &&
+        counts(FieldKind::Threshold, n - 1))
+      ++odd;
   for (int n = 1; n <= kRankEntries; ++n) {
     const std::string& m = s.rankMessages[n];
     if (!m.empty() && m.find_first_not_of("0123456789.+-") == std::string::npos && counts(FieldKind::Message, n)) ++odd;

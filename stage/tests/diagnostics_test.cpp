@@ -92,6 +92,8 @@ std::vector<Slip> Slips() {
       {"DecimalCommaInAThreshold", With(18, "70,5"), Said::Suggestion, 18,
        "\"70,5\" seems to be one number written with a decimal comma: write 70.5",
        "\"70,5\" は小数点をコンマで書いた 1 つの数のようです。70.5 と書きます"},
+      {"MissingThreshold", With(18, "", true), Said::Suggestion, 18, "a value for the threshold 3 seems to be missing here",
+       "ここにしきい値 3 の値が抜けているようです"},
       {"LastMessageMissing", With(23, "", true), Said::Suggestion, 23, "a value for the message 5 seems to be missing here",
        "ここに評価メッセージ 5 の値が抜けているようです"},
       {"FullWidthDigits", With(7, "1,３,60,80"), Said::Found, 7, "\"３\" (full-width (全角) digits: write 3 in half-width (半角) characters)",
