@@ -11,9 +11,10 @@ namespace tovarin {
 namespace {
 
 // Fields read in all trials together. The largest file that loads has about 5,000 fields;
-// this lets a search over two of its longest records finish, and keeps it well within a
-// fifth of a second.
-constexpr long kWorkBudget = 3'000'000;
+// a slip anywhere in it is found with well under this (trials start at the step they edit,
+// and most stop within a step or two), and the bound keeps the search within a fifth of a
+// second however the file is broken.
+constexpr long kWorkBudget = 1'000'000;
 
 bool IsWholeNumber(std::string_view s, bool signAllowed) {
   if (signAllowed && !s.empty() && (s[0] == '-' || s[0] == '+')) s.remove_prefix(1);
