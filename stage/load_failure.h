@@ -1,11 +1,43 @@
 #pragma once
 // Why a stage file did not load: the message box text and where and why reading stopped.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "stage/character_note.h"
+#include "stage/encoding_note.h"
+
 namespace tovarin {
+
+// One field put in or taken out with which the whole file loads: where the slip most likely
+// began, found by trying each such repair from the failing record (or the one before) up to
+// where reading stopped. Op None when no single repair loads the file.
+struct Repair {
+  enum class Op : std::uint8_t {
+    None,
+    InsertEnd,    // the 4 that ends an object's steps
+    InsertValue,  // a value (in the field `field`)
+    Remove,       // the field as written, `value`, read as `field`
+    DecimalComma, // `value` is one number written with a decimal comma; `meant` with a point
+  };
+  Op op = Op::None;
+  int line = 0;  // where the value goes or the field to remove starts
+  int column = 0;
+  std::string field;  // the loader's name of the field at that place: "hit points of object 2"
+  int object = 0;     // its object and step, 0 for none
+  int step = 0;
+  std::string value;  // Remove, DecimalComma: as written, quoted ("an empty field" for none)
+  std::string meant;  // DecimalComma: with a decimal point
+  // InsertValue: the value fits anywhere from `field` up to `lastField` (the same for one
+  // place), which starts at lastLine, lastColumn.
+  std::string lastField;
+  int lastLine = 0;
+  int lastColumn = 0;
+
+  friend bool operator==(const Repair&, const Repair&) = default;
+};
 
 // A field as the file gave it: its name, where it starts and how it was written.
 struct FieldSeen {
@@ -36,7 +68,12 @@ struct LoadFailure {
   int column = 0;
   std::string field;     // e.g. "hit points of object 3"; empty when the file did not open
   std::string expected;  // e.g. "a whole number from -32768 to 32767"
-  std::string found;     // the field as written, or e.g. "end of file", "a folder"
+  std::string found;     // the field as written, or e.g. "end of file", "a folder"; with a
+                         // note in English on its full-width or invisible characters
+  CharacterNote note;    // those characters (for the Japanese)
+  // A file read as code page 932 whose lines look like UTF-8 or EUC-JP in places.
+  std::optional<EncodingNote> encoding;
+  Repair repair;
 
   // When the object count, not the field itself, is the likely cause: more object records
   // were due than the table holds, or the records ran out before the count was reached.
@@ -53,6 +90,14 @@ struct LoadFailure {
   std::vector<FieldSeen> readSoFar;
   std::vector<FieldSeen> headRead;  // with object 1 only
 
+  // What the repair says, "a 4 to end object 1's steps seems to be missing" (its place is
+  // repair.line and repair.column); empty when there is none. In Japanese, for the details box.
+  std::string Suggestion() const;
+  std::string SuggestionJapanese() const;
+  // The encoding note as one line; empty when there is none.
+  std::string EncodingWarning() const;
+  std::string EncodingWarningJapanese() const;
+
   // A short readable paragraph in the format table's English terms, hints included.
   std::string Details() const;
   // The hints alone, one line each, in English (the stage tool prints these).
@@ -68,5 +113,25 @@ struct LoadFailure {
 
   friend bool operator==(const LoadFailure&, const LoadFailure&) = default;
 };
+
+// What a load that succeeded still has to say about the file.
+struct LoadNotes {
+  std::optional<EncodingNote> encoding;
+  // What follows the last object reads as one more object record: the count is one short.
+  FieldSeen extraObject;  // line 0 when not
+  int objectCount = 0;
+
+  struct Line {
+    int line = 0;
+    int column = 0;
+    std::string text;
+  };
+  std::vector<Line> Warnings() const;
+  std::vector<Line> WarningsJapanese() const;
+};
+
+// The character note as the English "found" carries it: "full-width (全角) digits: 20 was
+// meant, in half-width (半角) characters".
+std::string CharacterNoteText(const CharacterNote& note);
 
 }  // namespace tovarin

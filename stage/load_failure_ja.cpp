@@ -30,6 +30,8 @@ constexpr std::array kPhrases = {
     Pair{"end of file", "ファイルの終わり"},
     Pair{"an empty field", "空の項目"},
     Pair{"a NUL byte (binary data)", "NUL バイト（テキストではないデータ）"},
+    Pair{"a UTF-16 file", "UTF-16 のファイル"},
+    Pair{"a file saved as UTF-8 or Shift-JIS (code page 932)", "UTF-8 か Shift-JIS で保存したファイル"},
     Pair{"a closing double quote", "閉じる二重引用符（\"）"},
     Pair{"a comma or line end right after the closing double quote", "閉じる \" のすぐ後にコンマか改行"},
     Pair{"a field longer than 64 KiB", "64 KiB を超える長さの項目"},
@@ -119,7 +121,10 @@ std::string Where(const FieldSeen& f) {
   return std::to_string(f.line) + " 行目 " + std::to_string(f.column) + " 文字目";
 }
 
-std::string ValueJa(const std::string& value) { return value == "(empty)" ? "（空）" : value; }
+// "耐久力 60", "スプライト（空の項目）"
+std::string NamedValueJa(const FieldSeen& f) {
+  return FieldJa(f.name) + (f.value == "(empty)" ? "（空の項目）" : " " + f.value);
+}
 
 // "スプライト 3、耐久力 60／動き 1: 動きの種類 2、X 0／…／動き 7: 動きの種類 -2"
 std::string ValuesJa(const std::vector<FieldSeen>& fields) {
@@ -132,7 +137,7 @@ std::string ValuesJa(const std::vector<FieldSeen>& fields) {
       out += "動き " + std::to_string(f.step) + ": ";
       step = f.step;
     }
-    out += FieldJa(f.name) + " " + ValueJa(f.value);
+    out += NamedValueJa(f);
   }
   return out;
 }
@@ -146,11 +151,104 @@ std::string RecordJa(std::string_view record) {
   return std::string(record);
 }
 
+// A name that ends in a Latin letter or digit stands apart from the particle after it:
+// "評価メッセージ 5 として", "X として", but "耐久力として".
+std::string Spaced(const std::string& name) {
+  return !name.empty() && static_cast<unsigned char>(name.back()) < 0x80 ? name + " " : name;
+}
+
+std::string JoinedJa(const std::vector<std::string>& parts) {
+  std::string out;
+  for (std::size_t k = 0; k < parts.size(); ++k) out += (k > 0 ? "と" : "") + parts[k];
+  return out;
+}
+
+std::string CharacterNoteJa(const CharacterNote& n) {
+  using K = CharacterNote;
+  std::vector<std::string> names;
+  if (n.has(K::FullWidthMinus)) names.push_back("全角のマイナス");
+  if (n.has(K::FullWidthDigits)) names.push_back("全角の数字");
+  if (n.has(K::FullWidthComma)) names.push_back("全角のコンマ");
+  if (n.has(K::FullWidthPoint)) names.push_back("全角の小数点");
+  if (n.has(K::FullWidthSpace)) names.push_back("全角のスペース");
+  if (n.has(K::FullWidthOther)) names.push_back("全角の文字");
+  if (n.has(K::Tab)) names.push_back("タブ");
+  if (n.has(K::Invisible)) names.push_back("見えない文字 " + CodePointText(n.invisible) + " ");
+  const std::string what = JoinedJa(names) + "が入っています。";
+  if (n.kinds & (K::FullWidthDigits | K::FullWidthComma | K::FullWidthMinus | K::FullWidthSpace | K::FullWidthPoint |
+                 K::FullWidthOther)) {
+    if (n.meant.empty()) return what + "値は半角で書きます";
+    return what + "値は半角で " + n.meant + " と書きます";
+  }
+  if (n.has(K::Tab)) return what + "値の区切りはコンマか改行です（" + n.meant + "）";
+  return what + (n.meant.empty() ? "取り除くと空の項目です" : "取り除くと " + n.meant + " です");
+}
+
+std::string Cp932ReadingJa(const EncodingNote& e) {
+  std::string out = "ファイルを Shift-JIS として読みました";
+  if (e.notUtf8Line > 0) out += "（" + std::to_string(e.notUtf8Line) + " 行目が UTF-8 ではないため）";
+  if (e.looks == EncodingNote::Looks::EucJp)
+    return out + "が、" + std::to_string(e.line) + " 行目は EUC-JP のようです。UTF-8 か Shift-JIS で保存し直してください";
+  return out + "が、" + std::to_string(e.line) + " 行目は UTF-8 のようです。ファイル全体を 1 つの文字コードで保存し直してください";
+}
+
 }  // namespace
 
 std::string LoadFailure::FieldJapanese() const { return FieldJa(field); }
 std::string LoadFailure::ExpectedJapanese() const { return PhraseJa(expected); }
-std::string LoadFailure::FoundJapanese() const { return PhraseJa(found); }
+std::string LoadFailure::FoundJapanese() const {
+  if (note.any()) return note.shown + "（" + CharacterNoteJa(note) + "）";
+  return PhraseJa(found);
+}
+
+std::string LoadFailure::SuggestionJapanese() const {
+  std::string what;
+  const std::string object = "オブジェクト " + std::to_string(repair.object);
+  switch (repair.op) {
+    case Repair::Op::None:
+      return {};
+    case Repair::Op::InsertEnd:
+      what = object + " の動きの列を閉じる 4 が抜けているようです";
+      break;
+    case Repair::Op::InsertValue:
+      if (repair.step > 0 && repair.lastField.ends_with(" of step " + std::to_string(repair.step) + " of object " +
+                                                         std::to_string(repair.object))) {
+        what = object + " の動き " + std::to_string(repair.step) +
+               " の値が 1 つ足りないようです（動きは、動きの種類、X、Y、角度、時間の 5 項目です）";
+      } else if (repair.lastField == repair.field || repair.lastField.empty()) {
+        what = "ここに" + Spaced(FieldJa(repair.field)) + "の値が抜けているようです";
+      } else {
+        what = "ここ（" + FieldJa(repair.field) + "）から " + std::to_string(repair.lastLine) + " 行目 " +
+               std::to_string(repair.lastColumn) + " 文字目（" + FieldJa(repair.lastField) +
+               "）までのどこかで、値が 1 つ抜けているようです";
+      }
+      break;
+    case Repair::Op::Remove:
+      what = repair.value == "an empty field"
+                 ? "空の項目が 1 つ余分なようです（コンマが多いか、空行があります）。" + Spaced(FieldJa(repair.field)) +
+                       "として読まれています"
+                 : repair.value + " が 1 つ余分なようです。" + Spaced(FieldJa(repair.field)) + "として読まれています";
+      break;
+    case Repair::Op::DecimalComma:
+      what = repair.value + " は小数点をコンマで書いた 1 つの数のようです。" + repair.meant + " と書きます";
+      break;
+  }
+  return what;
+}
+
+std::string LoadFailure::EncodingWarningJapanese() const {
+  return encoding ? Cp932ReadingJa(*encoding) : std::string();
+}
+
+std::vector<LoadNotes::Line> LoadNotes::WarningsJapanese() const {
+  std::vector<Line> out;
+  if (encoding) out.push_back({encoding->line, 1, Cp932ReadingJa(*encoding)});
+  if (extraObject.line > 0)
+    out.push_back({extraObject.line, extraObject.column,
+                   "オブジェクトの後ろが、もう 1 つのオブジェクトの記述として読めます（今は評価表として読まれています）。"
+                   "オブジェクト数 " + std::to_string(objectCount) + " が 1 つ少ないのかもしれません"});
+  return out;
+}
 
 std::vector<std::string> LoadFailure::HintsJapanese() const {
   std::vector<std::string> hints;
@@ -187,8 +285,11 @@ std::string LoadFailure::DetailsJapanese() const {
     out = "ステージファイルを開けませんでした。\n必要なもの: " + PhraseJa(expected) + "\n実際: " + PhraseJa(found);
   } else {
     out = "場所: " + std::to_string(line) + " 行目、" + std::to_string(column) + " 文字目\n項目: " + FieldJa(field) +
-          "\n必要なもの: " + PhraseJa(expected) + "\n実際: " + PhraseJa(found);
+          "\n必要なもの: " + PhraseJa(expected) + "\n実際: " + FoundJapanese();
   }
+  if (const std::string s = SuggestionJapanese(); !s.empty())
+    out += "\n修正案: " + std::to_string(repair.line) + " 行目 " + std::to_string(repair.column) + " 文字目: " + s;
+  if (const std::string e = EncodingWarningJapanese(); !e.empty()) out += "\n文字コード: " + e;
   for (const std::string& hint : HintsJapanese()) out += "\nヒント: " + hint;
   return out;
 }

@@ -13,6 +13,9 @@
 #include <cstring>
 #include <limits>
 
+#include "stage/character_note.h"
+#include "stage/utf8.h"
+
 namespace tovarin {
 
 namespace {
@@ -31,67 +34,6 @@ constexpr auto kEndsUnquoted = [] {
 }();
 bool IsCp932Lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 bool IsCp932Trail(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
-
-// Strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF). A sequence cut
-// by the end of the data counts as valid only when the data itself was cut short.
-bool IsValidUtf8(std::string_view s, bool cutShort) {
-  std::size_t i = 0;
-  const std::size_t n = s.size();
-  while (i < n) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      ++i;
-      // Stage files are mostly ASCII: eight bytes at a time while no high bit is set.
-      while (i + 8 <= n) {
-        std::uint64_t word;
-        std::memcpy(&word, s.data() + i, sizeof word);
-        if (word & 0x8080808080808080ull) break;
-        i += 8;
-      }
-      continue;
-    }
-    std::size_t len;
-    unsigned char lo = 0x80, hi = 0xBF;  // range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-      len = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      len = 3;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      len = 4;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;
-    } else {
-      return false;
-    }
-    for (std::size_t k = 1; k < len; ++k) {
-      if (i + k >= n) return cutShort;
-      const auto d = static_cast<unsigned char>(s[i + k]);
-      if (k == 1 ? (d < lo || d > hi) : (d < 0x80 || d > 0xBF)) return false;
-    }
-    i += len;
-  }
-  return true;
-}
-
-// Shortens UTF-8 text for a message and makes line ends and other controls visible as blanks.
-std::string Shorten(std::string_view utf8) {
-  std::string out;
-  std::size_t characters = 0;
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    const auto c = static_cast<unsigned char>(utf8[i]);
-    if ((c & 0xC0) != 0x80) {
-      if (characters == kShownCharacters) {
-        out += "\xE2\x80\xA6";  // …
-        return out;
-      }
-      ++characters;
-    }
-    out += c < 0x20 || c == 0x7F ? ' ' : static_cast<char>(c);
-  }
-  return out;
-}
 
 const char* kExpectText = "text";
 const char* kExpectLoose = "a number or text";
@@ -242,6 +184,7 @@ StageFieldReader::~StageFieldReader() = default;
 
 void StageFieldReader::init() {
   std::string_view all = bytes_;
+  utf16_ = LooksLikeUtf16(all);
   const bool bom = all.substr(0, 3) == "\xEF\xBB\xBF";
   if (IsValidUtf8(all, cut_ != Cut::None)) {
     encoding_ = Encoding::Utf8;
@@ -288,14 +231,18 @@ FieldPosition StageFieldReader::NextPosition() {
   return positionAt(pos_);
 }
 
-std::string StageFieldReader::decode(std::size_t begin, std::size_t end) const {
+std::string_view StageFieldReader::raw(const RawField& field) const {
+  if (field.literal) return field.literal;
+  return std::string_view(bytes_).substr(field.begin, field.end - field.begin);
+}
+
+std::string StageFieldReader::decode(std::string_view raw) const {
   std::string out;
-  decodeInto(begin, end, out);
+  decodeInto(raw, out);
   return out;
 }
 
-void StageFieldReader::decodeInto(std::size_t begin, std::size_t end, std::string& out) const {
-  const std::string_view raw = std::string_view(bytes_).substr(begin, end - begin);
+void StageFieldReader::decodeInto(std::string_view raw, std::string& out) const {
   bool ascii = true;
   if (encoding_ == Encoding::Cp932)
     for (const char c : raw)
@@ -312,10 +259,28 @@ void StageFieldReader::decodeInto(std::size_t begin, std::size_t end, std::strin
 }
 
 std::string StageFieldReader::describe(const RawField& field) const {
-  if (field.begin == field.end && !field.quoted) return "an empty field";
+  const std::string_view value = raw(field);
+  if (value.empty() && !field.quoted) return "an empty field";
   // Only the shown part is converted; a long field stays cheap.
-  const std::size_t end = std::min(field.end, field.begin + kShownCharacters * 4 + 4);
-  return "\"" + Shorten(decode(field.begin, end)) + "\"";
+  return "\"" + VisibleText(decode(value.substr(0, kShownCharacters * 4 + 4)), kShownCharacters) + "\"";
+}
+
+CharacterNote StageFieldReader::NoteOf(const FieldMark& mark) const {
+  const std::string_view value = raw(mark);
+  // Plain ASCII with no control character has nothing to name: most fields stop here.
+  if (std::all_of(value.begin(), value.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u >= 0x20 && u < 0x7F;
+      }))
+    return {};
+  CharacterNote note = NoteCharacters(decode(value.substr(0, kShownCharacters * 4 + 4)));
+  if (note.any()) note.shown = describe(mark);
+  return note;
+}
+
+std::optional<EncodingNote> StageFieldReader::encodingNote() const {
+  if (encoding_ != Encoding::Cp932 || utf16_) return std::nullopt;
+  return Cp932LooksOtherwise(bytes_);
 }
 
 std::string_view StageFieldReader::trim(std::string_view s) {
@@ -329,7 +294,14 @@ bool StageFieldReader::fail(FieldErrorKind kind, const char* expected, std::stri
   error_.position = positionAt(last_.start);
   error_.expected = expected;
   error_.found = std::move(found);
+  error_.note = {};
   lastFailed_ = true;
+  return false;
+}
+
+bool StageFieldReader::failField(FieldErrorKind kind, const char* expected, const RawField& field) {
+  fail(kind, expected, describe(field));
+  error_.note = NoteOf(field);
   return false;
 }
 
@@ -339,12 +311,18 @@ bool StageFieldReader::failCut(const char* expected) {
 }
 
 bool StageFieldReader::next(const char* expected) {
+  if (list_) return nextListed(expected);
   // Filled in place: copying a just-written field costs more than the rest of a short read.
   RawField& field = last_;
   const std::size_t n = bytes_.size();
   skipBlanks();
   lastFailed_ = false;
   field.start = pos_;
+  field.literal = nullptr;
+  if (utf16_) {
+    field.start = cursorStart_;
+    return fail(FieldErrorKind::Utf16, "a file saved as UTF-8 or Shift-JIS (code page 932)", "a UTF-16 file");
+  }
   if (pos_ >= n) {
     if (cut_ != Cut::None) return failCut(expected);
     return fail(FieldErrorKind::EndOfFile, expected, "end of file");
@@ -371,7 +349,7 @@ bool StageFieldReader::next(const char* expected) {
         ++e;
       // Shown as written, its own quotes included.
       return fail(FieldErrorKind::TextAfterQuote, "a comma or line end right after the closing double quote",
-                  Shorten(decode(start, e)));
+                  VisibleText(decode(std::string_view(bytes_).substr(start, e - start)), kShownCharacters));
     }
   } else {
     field.quoted = false;
@@ -484,40 +462,39 @@ StageFieldReader::Number StageFieldReader::parseNumber(std::string_view s, T& ou
 
 bool StageFieldReader::ReadText(std::string& out) {
   if (!next(kExpectText)) return false;
-  const RawField& field = last_;
-  decodeInto(field.begin, field.end, out);
+  decodeInto(raw(last_), out);
   return true;
 }
 
 bool StageFieldReader::ReadLoose(LooseValue& out) {
   if (!next(kExpectLoose)) return false;
   const RawField& field = last_;
-  if (!field.quoted && field.begin == field.end) {
+  if (!field.quoted && raw(field).empty()) {
     out = LooseValue();
     return true;
   }
   // Quoted text that reads as a number takes that number, as the game would use it; the
   // blanks a quoted field keeps do not stop it ("" and "abc" stay text).
-  const std::string_view raw = std::string_view(bytes_).substr(field.begin, field.end - field.begin);
-  double value = 0.0;
-  switch (parseNumber(field.quoted ? trim(raw) : raw, value)) {
+  const std::string_view value = raw(field);
+  double number = 0.0;
+  switch (parseNumber(field.quoted ? trim(value) : value, number)) {
     case Number::Ok:
-      out = LooseValue::Number(value + 0.0);  // "-0" is plain 0
+      out = LooseValue::Number(number + 0.0);  // "-0" is plain 0
       return true;
     case Number::TooBig:
-      return fail(FieldErrorKind::OutOfRange, "a number from -1.7976931348623157E+308 to 1.7976931348623157E+308",
-                  describe(field));
+      return failField(FieldErrorKind::OutOfRange, "a number from -1.7976931348623157E+308 to 1.7976931348623157E+308",
+                       field);
     case Number::NotANumber:
       break;
   }
-  out = LooseValue::Text(decode(field.begin, field.end));
+  out = LooseValue::Text(decode(value));
   return true;
 }
 
 bool StageFieldReader::readWhole(double low, double high, const char* expected, double& out) {
   if (!next(expected)) return false;
   const RawField& field = last_;
-  const std::string_view value = trim(std::string_view(bytes_).substr(field.begin, field.end - field.begin));
+  const std::string_view value = trim(raw(field));
   if (value.empty()) {
     out = 0.0;
     return true;
@@ -532,7 +509,7 @@ bool StageFieldReader::readWhole(double low, double high, const char* expected, 
       for (; k < value.size() && IsDigit(value[k]); ++k) whole = whole * 10 + (value[k] - '0');
       if (k == value.size()) {
         const double d = static_cast<double>(negative ? -whole : whole);
-        if (d < low || d > high) return fail(FieldErrorKind::OutOfRange, expected, describe(field));
+        if (d < low || d > high) return failField(FieldErrorKind::OutOfRange, expected, field);
         out = d;
         return true;
       }
@@ -541,14 +518,14 @@ bool StageFieldReader::readWhole(double low, double high, const char* expected, 
   double d = 0.0;
   switch (parseNumber(value, d)) {
     case Number::NotANumber:
-      return fail(FieldErrorKind::NotANumber, expected, describe(field));
+      return failField(FieldErrorKind::NotANumber, expected, field);
     case Number::TooBig:
-      return fail(FieldErrorKind::OutOfRange, expected, describe(field));
+      return failField(FieldErrorKind::OutOfRange, expected, field);
     case Number::Ok:
       break;
   }
-  if (d != std::trunc(d)) return fail(FieldErrorKind::NotWhole, expected, describe(field));
-  if (d < low || d > high) return fail(FieldErrorKind::OutOfRange, expected, describe(field));
+  if (d != std::trunc(d)) return failField(FieldErrorKind::NotWhole, expected, field);
+  if (d < low || d > high) return failField(FieldErrorKind::OutOfRange, expected, field);
   out = d + 0.0;  // no negative zero
   return true;
 }
@@ -577,7 +554,7 @@ bool StageFieldReader::ReadI32(std::int32_t& out) {
 bool StageFieldReader::ReadSingle(float& out) {
   if (!next(kExpectSingle)) return false;
   const RawField& field = last_;
-  const std::string_view value = trim(std::string_view(bytes_).substr(field.begin, field.end - field.begin));
+  const std::string_view value = trim(raw(field));
   if (value.empty()) {
     out = 0.0f;
     return true;
@@ -585,14 +562,69 @@ bool StageFieldReader::ReadSingle(float& out) {
   float f = 0.0f;
   switch (parseNumber(value, f)) {
     case Number::NotANumber:
-      return fail(FieldErrorKind::NotANumber, kExpectSingle, describe(field));
+      return failField(FieldErrorKind::NotANumber, kExpectSingle, field);
     case Number::TooBig:
-      return fail(FieldErrorKind::OutOfRange, kExpectSingle, describe(field));
+      return failField(FieldErrorKind::OutOfRange, kExpectSingle, field);
     case Number::Ok:
       break;
   }
   out = f + 0.0f;  // no negative zero
   return true;
+}
+
+bool StageFieldReader::nextListed(const char* expected) {
+  const std::vector<FieldMark>& fields = list_->fields;
+  std::size_t at = listAt_;
+  lastFailed_ = false;
+  const FieldMark* field = nullptr;
+  switch (edit_.op) {
+    case Edit::Op::None:
+      break;
+    case Edit::Op::Insert:
+      if (at == edit_.at) field = &edit_.inserted;
+      else if (at > edit_.at) --at;
+      break;
+    case Edit::Op::Remove:
+      if (at >= edit_.at) ++at;
+      break;
+    case Edit::Op::Join:
+      if (at == edit_.at) field = &edit_.inserted;
+      else if (at > edit_.at) ++at;
+      break;
+  }
+  if (!field && at < fields.size()) field = &fields[at];
+  if (!field) {
+    last_ = {};
+    last_.start = list_->endOffset;
+    return fail(list_->endKind, expected, list_->endFound);
+  }
+  ++listAt_;
+  last_ = *field;
+  return true;
+}
+
+StageFieldReader::FieldList StageFieldReader::CutAll() {
+  FieldList list;
+  const std::size_t pos = pos_;
+  const FieldMark last = last_;
+  const bool lastFailed = lastFailed_;
+  const FieldError error = error_;
+  pos_ = cursorStart_;
+  while (next("")) list.fields.push_back(last_);
+  list.endKind = error_.kind;
+  list.endFound = error_.found;
+  list.endOffset = last_.start;
+  pos_ = pos;
+  last_ = last;
+  lastFailed_ = lastFailed;
+  error_ = error;
+  return list;
+}
+
+void StageFieldReader::ReadList(const FieldList& list, const Edit& edit, std::size_t from) {
+  list_ = &list;
+  edit_ = edit;
+  listAt_ = from;
 }
 
 }  // namespace tovarin

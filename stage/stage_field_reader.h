@@ -19,11 +19,14 @@
 //    a number is due is refused. A quoted number is accepted by the typed number fields,
 //    and by a loose field, which reads other quoted text as text.
 //  - A NUL byte inside a field is refused: such a file is binary data, not a stage.
+//  - "found" shows a tab as <TAB> and other invisible characters as <U+XXXX>, and a field
+//    that fails carries a note naming its full-width (全角) or invisible characters.
 //
 // Encoding: a file that is valid UTF-8 as a whole (a UTF-8 byte-order mark skipped) is read
 // as UTF-8, any other as code page 932. Separators, blanks and quotes are single bytes below
 // 0x40 in both, so fields are cut byte by byte and only then converted. Bytes that are not
-// valid code page 932 become U+FFFD.
+// valid code page 932 become U+FFFD. A UTF-16 file (by its byte-order mark or its NUL bytes)
+// is refused at its first field, by name.
 //
 // A read error part way through the file keeps the bytes read before it: the fields they hold
 // read as usual, and the first field that needs more fails with ReadError, so a load names
@@ -43,7 +46,11 @@
 #include <string>
 #include <string_view>
 
+#include <vector>
+
 #include "core/loose_value.h"
+#include "stage/character_note.h"
+#include "stage/encoding_note.h"
 
 namespace tovarin {
 
@@ -65,6 +72,7 @@ enum class FieldErrorKind {
   TextAfterQuote,  // something other than the separator follows a closing quote
   FileTooLarge,    // a field needed past kMaxFileBytes
   ReadError,       // a field needed past the point where reading the file failed
+  Utf16,           // the file is UTF-16, which stage files are not
 };
 
 struct FieldError {
@@ -72,6 +80,7 @@ struct FieldError {
   FieldPosition position;
   std::string expected;  // e.g. "a whole number from -32768 to 32767"
   std::string found;     // the field as written (quoted, shortened) or e.g. "end of file"
+  CharacterNote note;    // the characters of the field as written that need naming
 };
 
 class StageFieldReader {
@@ -113,6 +122,7 @@ class StageFieldReader {
     std::size_t begin = 0;  // the value's bytes, quotes excluded
     std::size_t end = 0;
     bool quoted = false;
+    const char* literal = nullptr;  // a field put in to try a repair: its value, not the bytes'
   };
 
   const FieldError& error() const { return error_; }
@@ -128,8 +138,39 @@ class StageFieldReader {
   FieldPosition NextPosition();
   // Reads again from a field read earlier.
   void Rewind(const FieldMark& mark) { pos_ = mark.start; }
+  // The characters of a field that need naming (see CharacterNote); none for most fields.
+  CharacterNote NoteOf(const FieldMark& mark) const;
+
+  // Every field from the start of the file, cut once, and how the list ends: trying a repair
+  // reads this list again with one field put in or taken out, without cutting the bytes again.
+  struct FieldList {
+    std::vector<FieldMark> fields;
+    FieldErrorKind endKind = FieldErrorKind::EndOfFile;
+    std::string endFound = "end of file";
+    std::size_t endOffset = 0;
+  };
+  FieldList CutAll();
+  struct Edit {
+    // Join: the field at `at` is read as `inserted` and the one after it is dropped.
+    enum class Op { None, Insert, Remove, Join };
+    Op op = Op::None;
+    std::size_t at = 0;  // the index of the field inserted, removed or joined
+    FieldMark inserted;
+  };
+  // From now on every read takes the next field of `list` (kept by the caller) with `edit`
+  // made to it, starting at index `from` of the edited list.
+  void ReadList(const FieldList& list, const Edit& edit, std::size_t from);
+  // The index in the edited list of the field the next read takes.
+  std::size_t listIndex() const { return listAt_; }
+  // Back to reading the bytes, from where they were left.
+  void ReadBytes() { list_ = nullptr; }
+  // A field's bytes as written (quotes excluded), not converted.
+  std::string_view Raw(const FieldMark& mark) const { return raw(mark); }
 
   Encoding encoding() const { return encoding_; }
+  bool utf16() const { return utf16_; }
+  // For a file read as code page 932: the first line that looks like another encoding.
+  std::optional<EncodingNote> encodingNote() const;
 
  private:
   using RawField = FieldMark;
@@ -146,9 +187,12 @@ class StageFieldReader {
   bool readWhole(double low, double high, const char* expected, double& out);
   void skipBlanks();
   FieldPosition positionAt(std::size_t offset) const;
-  std::string decode(std::size_t begin, std::size_t end) const;
-  void decodeInto(std::size_t begin, std::size_t end, std::string& out) const;
+  bool nextListed(const char* expected);
+  std::string_view raw(const RawField& field) const;
+  std::string decode(std::string_view raw) const;
+  void decodeInto(std::string_view raw, std::string& out) const;
   std::string describe(const RawField& field) const;
+  bool failField(FieldErrorKind kind, const char* expected, const RawField& field);
   static std::string_view trim(std::string_view s);
   template <typename T>
   static Number parseNumber(std::string_view s, T& out);
@@ -157,7 +201,11 @@ class StageFieldReader {
   Cut cut_ = Cut::None;
   std::string readError_;  // what the read error was, e.g. "a read error (Input/output error)"
   Encoding encoding_ = Encoding::Cp932;
+  bool utf16_ = false;
   std::size_t pos_ = 0;
+  const FieldList* list_ = nullptr;
+  Edit edit_;
+  std::size_t listAt_ = 0;
   // The line and column of byte cursor_, worked out only when a position is asked for:
   // moved forward on demand, and back to cursorStart_ to go backwards.
   std::size_t cursorStart_ = 0;

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "core/number_text.h"
+#include "stage/load_repair.h"
 #include "stage/stage_field_reader.h"
+#include "stage/stage_fields.h"
 
 namespace tovarin {
 
@@ -18,62 +20,59 @@ struct Stop {
   LoadFailure failure;
 };
 
-// Names a field by what it is and which object, step or entry it belongs to; its text is
-// built only when a failure or the positions record needs it.
-enum class FieldKind : std::uint8_t {
-  Title, Ammunition, BulletSlots, FireInterval, BulletSpeed, ObjectCount,
-  SpriteType, HitPoints, X, Y,
-  StepKind, ParamX, ParamY, ParamAngle, Duration,
-  Message, Threshold,
-};
-
-struct FieldId {
-  FieldKind kind;
-  int number = 0;  // the object, or the rating entry
-  int step = 0;
-};
-
-std::string FieldName(FieldId id) {
-  const auto ofObject = [&](const char* what) { return what + (" of object " + std::to_string(id.number)); };
-  const auto ofStep = [&](const char* what) {
-    return what + (" of step " + std::to_string(id.step) + " of object " + std::to_string(id.number));
-  };
-  switch (id.kind) {
-    case FieldKind::Title: return "title";
-    case FieldKind::Ammunition: return "ammunition";
-    case FieldKind::BulletSlots: return "bullet slots";
-    case FieldKind::FireInterval: return "fire interval";
-    case FieldKind::BulletSpeed: return "bullet speed";
-    case FieldKind::ObjectCount: return "object count";
-    case FieldKind::SpriteType: return ofObject("sprite type");
-    case FieldKind::HitPoints: return ofObject("hit points");
-    case FieldKind::X: return ofObject("x");
-    case FieldKind::Y: return ofObject("y");
-    case FieldKind::StepKind: return ofStep("kind");
-    case FieldKind::ParamX: return ofStep("paramX");
-    case FieldKind::ParamY: return ofStep("paramY");
-    case FieldKind::ParamAngle: return ofStep("paramAngle");
-    case FieldKind::Duration: return ofStep("duration");
-    case FieldKind::Message: return "message " + std::to_string(id.number);
-    case FieldKind::Threshold: return "threshold " + std::to_string(id.number);
-  }
-  return {};
-}
-
 class StageLoad {
  public:
   StageLoad(StageFieldReader& reader, GameState& state, StageFieldPositions* positions)
       : reader_(reader), s_(state), positions_(positions) {}
 
+  // A load that only has to tell whether it succeeds (trying repairs): failures carry nothing.
+  void Quiet(std::vector<FieldId>* roles) {
+    quiet_ = true;
+    roles_ = roles;
+  }
+
   void Run() {
     readPhase_ = 1;
     ReadHead();
+    RunFrom(1);
+  }
+
+  // From object `first` on, with the head already read (first = count + 1: the rating table);
+  // with `firstStep` >= 1 from that step of it, its own four values and earlier steps read too.
+  void RunFrom(int first, int firstStep = 0) {
     readPhase_ = 2;
     const int count = s_.objectCount;
-    objectNumber_ = 1;
-    for (; objectNumber_ <= count; ++objectNumber_) ReadObject(objectNumber_);
+    objectNumber_ = first;
+    for (; objectNumber_ <= count; ++objectNumber_) {
+      ReadObject(objectNumber_, firstStep);
+      firstStep = 0;
+    }
     // The object number now stands after the last object: count + 1, or 1 for none.
     ReadRatings();
+  }
+
+  // After a load: whether what follows the last object (read as message 1 on) reads as one
+  // more object record, closed by its 4. Returns where it starts.
+  std::optional<FieldPosition> ExtraObjectRecord() const {
+    reader_.Rewind(message1Mark_);
+    LooseValue sprite, kind;
+    std::int16_t hitPoints = 0, duration = 0;
+    std::int32_t param = 0;
+    float x = 0.0f, y = 0.0f;
+    const auto whole = [](const LooseValue& v, double low, double high) {
+      return v.isNumber() && v.number() == std::trunc(v.number()) && v.number() >= low && v.number() <= high;
+    };
+    if (message1Mark_.quoted || !reader_.ReadLoose(sprite) || !whole(sprite, 1, kSpriteCount)) return std::nullopt;
+    if (!reader_.ReadI16(hitPoints) || !reader_.ReadSingle(x) || !reader_.ReadSingle(y)) return std::nullopt;
+    for (int j = 1; j <= kMaxSteps + 1; ++j) {
+      if (!reader_.ReadLoose(kind)) return std::nullopt;
+      if (kind.isNumber() && kind.number() == static_cast<double>(MotionKind::StepListEnd))
+        return reader_.PositionOf(message1Mark_);
+      if (j > kMaxSteps || !whole(kind, 1, 3)) return std::nullopt;
+      if (!reader_.ReadI32(param) || !reader_.ReadI32(param) || !reader_.ReadI32(param) || !reader_.ReadI16(duration))
+        return std::nullopt;
+    }
+    return std::nullopt;
   }
 
  private:
@@ -89,54 +88,73 @@ class StageLoad {
   }
 
   [[noreturn]] void Fail(FieldPosition at, const std::string& field, const std::string& expected,
-                         const std::string& found) const {
+                         const std::string& found, const CharacterNote& note = {}) const {
     LoadFailure failure{Message(), at.line, at.column, field, expected, found};
+    if (note.any()) {
+      failure.note = note;
+      failure.found += " (" + CharacterNoteText(note) + ")";
+    }
     Explain(failure);
     throw Stop{std::move(failure)};
   }
 
   [[noreturn]] void Fail(FieldPosition at, FieldId field, const std::string& expected,
-                         const std::string& found) const {
-    Fail(at, FieldName(field), expected, found);
+                         const std::string& found, const CharacterNote& note = {}) const {
+    if (quiet_) throw Stop{};
+    Fail(at, FieldName(field), expected, found, note);
   }
   // Fails at the field last read, showing it as written.
   [[noreturn]] void FailHere(FieldId field, const std::string& expected) const {
-    Fail(reader_.lastPosition(), field, expected, reader_.lastFound());
+    if (quiet_) throw Stop{};
+    Fail(reader_.lastPosition(), field, expected, reader_.lastFound(), reader_.NoteOf(reader_.lastMark()));
   }
 
   // The reader's failure, with a field-specific expectation where the field has one.
   [[noreturn]] void FailRead(FieldId field, const char* expected = nullptr) const {
+    if (quiet_) throw Stop{};
     const FieldError& e = reader_.error();
+    readFailure_ = e.kind;
     const bool structural = e.kind == FieldErrorKind::UnclosedQuote || e.kind == FieldErrorKind::TextAfterQuote;
-    Fail(e.position, field, expected && !structural ? expected : e.expected, e.found);
+    Fail(e.position, field, expected && !structural ? expected : e.expected, e.found, e.note);
+  }
+
+  void Role(FieldId field) {
+    if (roles_) roles_->push_back(field);
   }
 
   void Record(FieldId field) {
+    if (quiet_) return;
     if (positions_) (*positions_)[FieldName(field)] = reader_.lastPosition();
     seen_.push_back({field, reader_.lastMark()});
   }
 
   void Text(std::string& out, FieldId field) {
+    Role(field);
     if (!reader_.ReadText(out)) FailRead(field);
     Record(field);
   }
   void Loose(LooseValue& out, FieldId field) {
+    Role(field);
     if (!reader_.ReadLoose(out)) FailRead(field);
     Record(field);
   }
   void U8(std::uint8_t& out, FieldId field, const char* expected) {
+    Role(field);
     if (!reader_.ReadU8(out)) FailRead(field, expected);
     Record(field);
   }
   void I16(std::int16_t& out, FieldId field) {
+    Role(field);
     if (!reader_.ReadI16(out)) FailRead(field);
     Record(field);
   }
   void I32(std::int32_t& out, FieldId field) {
+    Role(field);
     if (!reader_.ReadI32(out)) FailRead(field);
     Record(field);
   }
   void Single(float& out, FieldId field) {
+    Role(field);
     if (!reader_.ReadSingle(out)) FailRead(field);
     Record(field);
   }
@@ -164,7 +182,8 @@ class StageLoad {
     seen_.clear();
   }
 
-  void ReadObject(int i) {
+  void ReadObject(int i, int firstStep) {
+    if (firstStep >= 1) return ReadSteps(i, firstStep);
     seen_.clear();
     LooseValue spriteType;
     Loose(spriteType, {FieldKind::SpriteType, i});
@@ -183,10 +202,14 @@ class StageLoad {
     const double sprite = spriteType.number() - 1.0;
     if (spriteType.isText() || sprite != std::trunc(sprite) || sprite < 0 || sprite >= kSpriteCount)
       Fail(reader_.PositionOf(spriteMark), {FieldKind::SpriteType, i}, "a sprite type from 1 to 6",
-           reader_.Describe(spriteMark));
+           reader_.Describe(spriteMark), reader_.NoteOf(spriteMark));
     o.sprite = static_cast<std::uint8_t>(sprite);
+    ReadSteps(i, 1);
+  }
 
-    for (int j = 1;; ++j) {
+  void ReadSteps(int i, int first) {
+    StageObject& o = s_.objects[i];
+    for (int j = first;; ++j) {
       LooseValue kind;
       Loose(kind, {FieldKind::StepKind, i, j});
       // Only the number 4 closes the list; text never does.
@@ -213,6 +236,7 @@ class StageLoad {
     seen_.clear();
     inRatings_ = true;
     Text(s_.rankMessages[1], {FieldKind::Message, 1});
+    message1Mark_ = reader_.lastMark();
     for (int n = 2; n <= kRankEntries; ++n) {
       Single(s_.rankThresholds[n], {FieldKind::Threshold, n});
       Text(s_.rankMessages[n], {FieldKind::Message, n});
@@ -300,17 +324,49 @@ class StageLoad {
   std::vector<Seen_> seen_;
   std::vector<Seen_> head_;
   StageFieldReader::FieldMark countMark_;
+  StageFieldReader::FieldMark message1Mark_;
   bool inRatings_ = false;
+  bool quiet_ = false;
+  std::vector<FieldId>* roles_ = nullptr;
+  mutable std::optional<FieldErrorKind> readFailure_;
+
+ public:
+  // The reader's failure that ended the load, if it was one (not a value the loader refused).
+  std::optional<FieldErrorKind> ReadFailure() const { return readFailure_; }
 };
 
 // Reads into a copy that starts as the current state, so what the file does not give
 // carries over, and commits it only when the last field has been read.
-std::optional<LoadFailure> ReadAll(StageFieldReader& reader, GameState& state, StageFieldPositions* positions) {
+std::optional<LoadFailure> ReadAll(StageFieldReader& reader, GameState& state, StageFieldPositions* positions,
+                                   LoadNotes* notes) {
   auto copy = std::make_unique<GameState>(state);
+  StageLoad load(reader, *copy, positions);
   try {
-    StageLoad(reader, *copy, positions).Run();
-  } catch (const Stop& stop) {
-    return stop.failure;
+    load.Run();
+  } catch (Stop& stop) {
+    LoadFailure& f = stop.failure;
+    f.encoding = reader.encodingNote();
+    switch (load.ReadFailure().value_or(FieldErrorKind::NotANumber)) {
+      // The bytes themselves stop the reading: no field put in or taken out gets past them.
+      case FieldErrorKind::NulByte:
+      case FieldErrorKind::TooLong:
+      case FieldErrorKind::FileTooLarge:
+      case FieldErrorKind::ReadError:
+      case FieldErrorKind::Utf16:
+      case FieldErrorKind::UnclosedQuote:
+      case FieldErrorKind::TextAfterQuote:
+        break;
+      default:
+        f.repair = FindRepair(reader, state);
+    }
+    return std::move(f);
+  }
+  if (notes) {
+    *notes = {};
+    notes->encoding = reader.encodingNote();
+    notes->objectCount = copy->objectCount;
+    if (const auto at = load.ExtraObjectRecord())
+      notes->extraObject = FieldSeen{"message 1", 0, at->line, at->column, {}};
   }
   state = std::move(*copy);
   return std::nullopt;
@@ -318,22 +374,38 @@ std::optional<LoadFailure> ReadAll(StageFieldReader& reader, GameState& state, S
 
 }  // namespace
 
+bool TrialLoad(StageFieldReader& reader, GameState& state, int fromObject, int fromStep, std::vector<FieldId>* roles) {
+  StageLoad load(reader, state, nullptr);
+  load.Quiet(roles);
+  try {
+    if (fromObject == 0) {
+      load.Run();
+    } else {
+      load.RunFrom(fromObject, fromStep);
+    }
+  } catch (const Stop&) {
+    return false;
+  }
+  return true;
+}
+
 std::optional<LoadFailure> ReadStageFile(const std::string& path, GameState& state,
-                                         StageFieldPositions* positions) {
+                                         StageFieldPositions* positions, LoadNotes* notes) {
   std::string whyNot;
   const auto reader = StageFieldReader::Open(path, whyNot);
   if (!reader) return LoadFailure{kOpenFailedMessage, 0, 0, {}, "a regular file that can be read", whyNot};
-  return ReadAll(*reader, state, positions);
+  return ReadAll(*reader, state, positions, notes);
 }
 
 std::optional<LoadFailure> ReadStageBytes(std::string_view bytes, GameState& state,
-                                          StageFieldPositions* positions) {
+                                          StageFieldPositions* positions, LoadNotes* notes) {
   StageFieldReader reader(bytes);
-  return ReadAll(reader, state, positions);
+  return ReadAll(reader, state, positions, notes);
 }
 
-std::optional<LoadFailure> ReadStage(StageFieldReader& reader, GameState& state, StageFieldPositions* positions) {
-  return ReadAll(reader, state, positions);
+std::optional<LoadFailure> ReadStage(StageFieldReader& reader, GameState& state, StageFieldPositions* positions,
+                                     LoadNotes* notes) {
+  return ReadAll(reader, state, positions, notes);
 }
 
 }  // namespace tovarin

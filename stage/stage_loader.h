@@ -30,14 +30,16 @@ using StageFieldPositions = std::map<std::string, FieldPosition>;
 // Reads a whole stage into `state`. On success every field the file gives is written and
 // everything else (bullets, turret, steps beyond a list, objects above the count) is kept;
 // on failure `state` is exactly as before. Does not start the stage.
-// `positions`, when given, receives the start of every field read (as far as reading got).
+// `positions`, when given, receives the start of every field read (as far as reading got);
+// `notes`, when given, what a successful load still has to say (an encoding that looks mixed,
+// an object record after the objects). A failure carries the likely repair and encoding note.
 std::optional<LoadFailure> ReadStageFile(const std::string& path, GameState& state,
-                                         StageFieldPositions* positions = nullptr);
+                                         StageFieldPositions* positions = nullptr, LoadNotes* notes = nullptr);
 std::optional<LoadFailure> ReadStageBytes(std::string_view bytes, GameState& state,
-                                          StageFieldPositions* positions = nullptr);
+                                          StageFieldPositions* positions = nullptr, LoadNotes* notes = nullptr);
 // The same from a reader already opened (for instance on a source with a fault put in).
 std::optional<LoadFailure> ReadStage(StageFieldReader& reader, GameState& state,
-                                     StageFieldPositions* positions = nullptr);
+                                     StageFieldPositions* positions = nullptr, LoadNotes* notes = nullptr);
 
 // Reads the stage at `path` into the game and, when the whole file was read, starts it
 // with Shokika (exactly once). On failure the game is unchanged.

@@ -93,6 +93,10 @@ void PrintSummary(std::ostream& out, const StageFile& f, std::int32_t shotsNeede
     for (int j = 1; j <= steps; ++j) out << "    " << Tr("Check", "step %1: %2").arg(j).arg(DescribeStep(o.steps[j])) << '\n';
   }
   out << "  " << Tr("Check", "shots needed: %1").arg(shotsNeeded) << '\n';
+  // The rating table as the results dialog applies it: the last threshold the hit rate is below wins.
+  out << "  " << Tr("Check", "rating: %1").arg(Quote(s.rankMessages[1])) << '\n';
+  for (int n = 2; n <= kRankEntries; ++n)
+    out << "    " << Tr("Check", "hit rate below %1: %2").arg(Num(s.rankThresholds[n])).arg(Quote(s.rankMessages[n])) << '\n';
 }
 
 std::vector<Warning> Warnings(const StageFile& f, std::int32_t shotsNeeded) {
@@ -124,6 +128,9 @@ std::vector<Warning> Warnings(const StageFile& f, std::int32_t shotsNeeded) {
     }
   }
   if (s.objectCount == 0) warn("object count", Tr("Check", "no objects: the stage is cleared on its first tick"));
+  // The loader's own notes (encoding, an object record after the objects), in its words.
+  for (const LoadNotes::Line& n : JapaneseLocale() ? f.notes.WarningsJapanese() : f.notes.Warnings())
+    w.push_back({{n.line, n.column}, n.text});
 
   const auto paths = TraceObjects(s, -1);
   const Rays rays = BulletRays(s.bulletSpeed);
@@ -180,7 +187,14 @@ int RunCheck(const std::vector<std::string>& files, std::ostream& out) {
   for (const std::string& path : files) {
     const auto f = ReadStage(path);
     if (f->failure) {
-      PrintFailure(out, path, *f->failure);
+      const LoadFailure& failure = *f->failure;
+      PrintFailure(out, path, failure);
+      const bool ja = JapaneseLocale();
+      if (const std::string s = ja ? failure.SuggestionJapanese() : failure.Suggestion(); !s.empty())
+        out << path << ':' << failure.repair.line << ':' << failure.repair.column << ": "
+            << Tr("Check", "suggestion: %1").arg(s) << '\n';
+      if (const std::string e = ja ? failure.EncodingWarningJapanese() : failure.EncodingWarning(); !e.empty())
+        out << path << ':' << failure.encoding->line << ":1: " << Tr("Check", "warning: %1").arg(e) << '\n';
       status = 1;
       continue;
     }

@@ -17,7 +17,7 @@ std::unique_ptr<StageFile> ReadStage(const std::string& path) {
   auto file = std::make_unique<StageFile>();
   file->path = path;
   file->state = std::make_unique<UnseenGame>()->game.state();
-  file->failure = ReadStageFile(path, file->state, &file->positions);
+  file->failure = ReadStageFile(path, file->state, &file->positions, &file->notes);
   return file;
 }
 

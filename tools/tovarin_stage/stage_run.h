@@ -21,6 +21,7 @@ struct StageFile {
   GameState state;   // as read, on a game fresh from its Load event; not started
   StageFieldPositions positions;
   std::optional<LoadFailure> failure;
+  LoadNotes notes;  // what a successful load still says (encoding, an extra object record)
 
   // Where a field starts; {0, 0} for a field the file did not reach.
   FieldPosition at(const std::string& field) const;

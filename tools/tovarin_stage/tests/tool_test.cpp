@@ -78,6 +78,11 @@ class ToolTest : public QObject {
                             "    step 1: place at (200, 100) for 20 ticks",
                             "    step 2: orbit 3 degrees per tick about a centre (0, 60) away, for 120 ticks",
                             "  shots needed: 8",
+                            "  rating: \"お見事！\"",
+                            "    hit rate below 90: \"なかなかの腕前\"",
+                            "    hit rate below 70: \"まずまず\"",
+                            "    hit rate below 50: \"もう少し\"",
+                            "    hit rate below 30: \"修行が必要です\"",
                             "  best hit rate found: 160. ％ (5 shots, proven fewest)",
                         }));
   }

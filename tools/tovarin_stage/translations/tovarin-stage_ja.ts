@@ -84,6 +84,18 @@
         <translation>最低必要発射数: %1</translation>
     </message>
     <message>
+        <source>rating: %1</source>
+        <translation>評価: %1</translation>
+    </message>
+    <message>
+        <source>hit rate below %1: %2</source>
+        <translation>命中率 %1 未満: %2</translation>
+    </message>
+    <message>
+        <source>suggestion: %1</source>
+        <translation>修正案: %1</translation>
+    </message>
+    <message>
         <source>ammunition %1 never runs out (only a whole number of 0 or more counts down to 0): the stage cannot be lost</source>
         <translation>弾数 %1 はなくなりません（0 以上の整数だけが 0 まで減ります）: ゲームオーバーになりません</translation>
     </message>

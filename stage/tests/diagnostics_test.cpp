@@ -1,0 +1,188 @@
+// Typical slips of a stage maker, each with the line the loader's suggestion, "found" note
+// or warning points at, and its words in English (the stage tool) and in Japanese (the
+// details box). The stage is the two-object example, changed in one place per case.
+#include <gtest/gtest.h>
+
+#include <iconv.h>
+
+#include <string>
+#include <vector>
+
+#include "stage/stage_loader.h"
+#include "stage_text.h"
+
+namespace tovarin {
+namespace {
+
+using testing::ToCp932;
+
+// Line numbers of the example: 1 title ... 6 object count, 7-10 object 1, 11-14 object 2,
+// 15-23 the rating table.
+std::vector<std::string> ExampleLines() {
+  return {"練習ステージ", "40", "5", "3", "6", "2", "1,3,60,80", "1,2,0,0,100", "1,-2,0,0,100", "4",
+          "2,5,200,100", "3,200,100,0,20", "2,0,60,3,120", "4", "お見事！", "90", "なかなかの腕前", "70",
+          "まずまず", "50", "もう少し", "30", "修行が必要です"};
+}
+
+std::string Join(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& l : lines) out += l + "\r\n";
+  return out;
+}
+
+// The example with line `n` (1-based) replaced by `text`; with `drop` the line goes.
+std::string With(int n, const std::string& text, bool drop = false) {
+  auto lines = ExampleLines();
+  if (drop) {
+    lines.erase(lines.begin() + (n - 1));
+  } else {
+    lines[n - 1] = text;
+  }
+  return Join(lines);
+}
+
+// `utf8` in another character set, through iconv.
+std::string Encoded(const std::string& utf8, const char* charset) {
+  iconv_t cd = iconv_open(charset, "UTF-8");
+  std::string out(utf8.size() * 4 + 4, '\0');
+  char* src = const_cast<char*>(utf8.data());
+  size_t srcLeft = utf8.size();
+  char* dst = out.data();
+  size_t dstLeft = out.size();
+  iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+  iconv_close(cd);
+  out.resize(out.size() - dstLeft);
+  return out;
+}
+
+std::string Utf16Le(const std::string& utf8) { return "\xFF\xFE" + Encoded(utf8, "UTF-16LE"); }
+
+// What the case is checked by: the suggestion of a refused file, the "found" of a refused
+// file, or a warning of a file that loads.
+enum class Said { Suggestion, Found, Warning };
+
+struct Slip {
+  const char* name;
+  std::string bytes;
+  Said said;
+  int line;
+  std::string english;   // a part of the English text
+  std::string japanese;  // a part of the Japanese text
+};
+
+std::vector<Slip> Slips() {
+  const std::string example = Join(ExampleLines());
+  return {
+      {"MissingClosingFour", With(10, "", true), Said::Suggestion, 10,
+       "a 4 to end object 1's steps seems to be missing", "オブジェクト 1 の動きの列を閉じる 4 が抜けているようです"},
+      {"StepWithFourValues", With(8, "1,2,0,100"), Said::Suggestion, 8,
+       "a value seems to be missing in step 1 of object 1", "オブジェクト 1 の動き 1 の値が 1 つ足りないようです"},
+      {"TrailingComma", With(8, "1,2,0,0,100,"), Said::Suggestion, 8,
+       "an empty field seems to be one too many (a comma too many, or a blank line)",
+       "空の項目が 1 つ余分なようです（コンマが多いか、空行があります）"},
+      {"MissingHeadValue", With(3, "", true), Said::Suggestion, 2, "a value seems to be missing between here",
+       "までのどこかで、値が 1 つ抜けているようです"},
+      {"MissingHitPoints", With(7, "1,60,80"), Said::Suggestion, 7, "a value seems to be missing between here (the hit points of object 1)",
+       "ここ（オブジェクト 1 の耐久力）から"},
+      {"OneValueTooManyInAStep", With(9, "1,-2,0,0,0,100"), Said::Suggestion, 9, "\"-2\" seems to be one value too many",
+       "\"-2\" が 1 つ余分なようです。オブジェクト 1 の動き 2 の X として読まれています"},
+      {"DecimalCommaInX", With(7, "1,3,60,5,80"), Said::Suggestion, 7,
+       "\"60,5\" seems to be one number written with a decimal comma: write 60.5",
+       "\"60,5\" は小数点をコンマで書いた 1 つの数のようです。60.5 と書きます"},
+      {"DecimalCommaInAThreshold", With(18, "70,5"), Said::Suggestion, 18,
+       "\"70,5\" seems to be one number written with a decimal comma: write 70.5",
+       "\"70,5\" は小数点をコンマで書いた 1 つの数のようです。70.5 と書きます"},
+      {"MissingThreshold", With(18, "", true), Said::Suggestion, 18, "a value for the threshold 3 seems to be missing here",
+       "ここにしきい値 3 の値が抜けているようです"},
+      {"LastMessageMissing", With(23, "", true), Said::Suggestion, 23, "a value for the message 5 seems to be missing here",
+       "ここに評価メッセージ 5 の値が抜けているようです"},
+      {"FullWidthDigits", With(7, "1,３,60,80"), Said::Found, 7, "\"３\" (full-width (全角) digits: write 3 in half-width (半角) characters)",
+       "\"３\"（全角の数字が入っています。値は半角で 3 と書きます）"},
+      {"FullWidthComma", With(7, "1，3,60,80"), Said::Found, 7, "a full-width comma: write 1,3 in half-width",
+       "全角のコンマが入っています。値は半角で 1,3 と書きます"},
+      {"FullWidthMinus", With(9, "1,－2,0,0,100"), Said::Found, 9, "a full-width minus sign: write -2", "全角のマイナスが入っています。値は半角で -2 と書きます"},
+      {"FullWidthSpace", With(7, "1,　3,60,80"), Said::Found, 7, "a full-width space: write 3", "全角のスペースが入っています。値は半角で 3 と書きます"},
+      {"TabBetweenValues", With(8, "1,2\t0,0,100"), Said::Found, 8, "\"2<TAB>0\" (a tab: values are separated by commas or line ends: 2,0)",
+       "\"2<TAB>0\"（タブが入っています。値の区切りはコンマか改行です（2,0））"},
+      {"InvisibleCharacter", With(7, "1,\u200b3,60,80"), Said::Found, 7, "\"<U+200B>3\" (an invisible character U+200B: without it the field reads 3)",
+       "見えない文字 U+200B が入っています。取り除くと 3 です"},
+      {"OneRecordTooMany", With(6, "1"), Said::Warning, 11, "reads as one more object record, but is read as the rating table: the object count 1 may be one short",
+       "オブジェクト数 1 が 1 つ少ないのかもしれません"},
+      {"Utf8WithAShiftJisLine", With(17, ToCp932("なかなかの腕前")), Said::Warning, 1,
+       "read as Shift-JIS (code page 932), since line 17 is not UTF-8, but line 1 looks like UTF-8",
+       "ファイルを Shift-JIS として読みました（17 行目が UTF-8 ではないため）が、1 行目は UTF-8 のようです"},
+      {"EucJp", Encoded(example, "EUC-JP"), Said::Warning, 1, "but line 1 looks like EUC-JP: save the file as UTF-8 or Shift-JIS",
+       "1 行目は EUC-JP のようです。UTF-8 か Shift-JIS で保存し直してください"},
+      {"Utf16", Utf16Le(example), Said::Found, 1, "expected a file saved as UTF-8 or Shift-JIS (code page 932), found a UTF-16 file",
+       "UTF-16 のファイル"},
+      {"Utf16WithoutByteOrderMark", Utf16Le(example).substr(2), Said::Found, 1, "found a UTF-16 file",
+       "必要なもの: UTF-8 か Shift-JIS で保存したファイル"},
+  };
+}
+
+void PrintTo(const Slip& slip, std::ostream* out) { *out << slip.name; }
+
+class Diagnostics : public ::testing::TestWithParam<Slip> {};
+
+TEST_P(Diagnostics, PointAtTheSlipInBothLanguages) {
+  const Slip& c = GetParam();
+  GameState state;
+  LoadNotes notes;
+  const auto failure = ReadStageBytes(c.bytes, state, nullptr, &notes);
+  if (c.said == Said::Warning) {
+    ASSERT_FALSE(failure) << failure->Details();
+    const auto english = notes.Warnings();
+    const auto japanese = notes.WarningsJapanese();
+    ASSERT_EQ(english.size(), 1u);
+    ASSERT_EQ(japanese.size(), 1u);
+    EXPECT_EQ(english[0].line, c.line);
+    EXPECT_EQ(japanese[0].line, c.line);
+    EXPECT_NE(english[0].text.find(c.english), std::string::npos) << english[0].text;
+    EXPECT_NE(japanese[0].text.find(c.japanese), std::string::npos) << japanese[0].text;
+    return;
+  }
+  ASSERT_TRUE(failure);
+  const std::string details = failure->Details();
+  const std::string japanese = failure->DetailsJapanese();
+  if (c.said == Said::Suggestion) {
+    EXPECT_EQ(failure->repair.line, c.line) << details;
+    EXPECT_NE(details.find("Suggestion: line " + std::to_string(c.line) + ", column "), std::string::npos) << details;
+    EXPECT_NE(japanese.find("修正案: " + std::to_string(c.line) + " 行目 "), std::string::npos) << japanese;
+  } else {
+    EXPECT_EQ(failure->line, c.line) << details;
+    EXPECT_EQ(failure->repair.op, Repair::Op::None) << details;
+  }
+  EXPECT_NE(details.find(c.english), std::string::npos) << details;
+  EXPECT_NE(japanese.find(c.japanese), std::string::npos) << japanese;
+}
+
+INSTANTIATE_TEST_SUITE_P(Slips, Diagnostics, ::testing::ValuesIn(Slips()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The suggestion is only what makes the file load as meant: a value that is wrong in
+// itself (a fraction, a word) gets none, though some field put in or taken out would make
+// the numbers fit somehow.
+TEST(Diagnostics, AValueWrongInItselfGetsNoSuggestion) {
+  for (const std::string& bytes : {With(8, "1,2,0,0,2.5"), With(7, "1,3,60,左"), With(12, "3,200,100,0,長い")}) {
+    GameState state;
+    const auto failure = ReadStageBytes(bytes, state);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->repair.op, Repair::Op::None) << failure->Details();
+    EXPECT_EQ(failure->Details().find("Suggestion"), std::string::npos);
+  }
+}
+
+// A file that loads says nothing about encodings or records when there is nothing to say,
+// in either encoding.
+TEST(Diagnostics, CleanFilesHaveNoNotes) {
+  const std::string example = Join(ExampleLines());
+  for (const std::string& bytes : {example, ToCp932(example)}) {
+    GameState state;
+    LoadNotes notes;
+    ASSERT_FALSE(ReadStageBytes(bytes, state, nullptr, &notes));
+    EXPECT_TRUE(notes.Warnings().empty());
+  }
+}
+
+}  // namespace
+}  // namespace tovarin
