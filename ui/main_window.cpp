@@ -3,13 +3,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMenuBar>
 
 #include "stage/chosen_file.h"
 #include "stage/stage_loader.h"
+#include "ui/dialogs/byte_paths.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/game_timer.h"
 #include "ui/key_codes.h"
@@ -162,8 +162,8 @@ void MainWindow::onOpen() {
   playfield_->commitChanges();
 }
 
-void MainWindow::OpenChosenFile(const QString& path) {
-  ChosenFile chosen(QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString());
+void MainWindow::OpenChosenFile(const QByteArray& path) {
+  ChosenFile chosen(chooser::CleanPath(path).toStdString());
   OpenStage(game_, *this, chosen, tags_);
 }
 

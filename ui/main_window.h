@@ -43,8 +43,9 @@ class MainWindow : public QMainWindow, public Window {
 
   // The Load event: shows the window, then points the barrel up.
   void Load();
-  // Loads `path` as if the player had chosen it in the chooser and pressed OK.
-  void OpenChosenFile(const QString& path);
+  // Loads `path` (the file system's bytes, relative to the current folder or absolute)
+  // as if the player had chosen it in the chooser and pressed OK.
+  void OpenChosenFile(const QByteArray& path);
 
   Game& game() { return game_; }
   PlayfieldSurface& surface() { return surface_; }
