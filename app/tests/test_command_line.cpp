@@ -299,6 +299,32 @@ class CommandLineTest : public QObject {
     QCOMPARE(version.out, QStringLiteral("Tovarin 1.0\n"));
   }
 
+  // Help and version that cannot be written are a failure, said on standard error.
+  void helpAndVersionThatCannotBeWrittenFail_data() {
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<int>("code");
+    QTest::newRow("--help to a full disk") << "--help" << "/dev/full" << 1;
+    QTest::newRow("--version to a full disk") << "--version" << "/dev/full" << 1;
+    QTest::newRow("--help to /dev/null") << "--help" << "/dev/null" << 0;
+  }
+  void helpAndVersionThatCannotBeWrittenFail() {
+    QFETCH(QString, option);
+    QFETCH(QString, output);
+    QFETCH(int, code);
+    QProcess p;
+    p.setStandardOutputFile(output);
+    p.start(QStringLiteral(TOVARIN_GAME), {option});
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), code);
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    if (code == 0)
+      QCOMPARE(err, QString());
+    else
+      QVERIFY2(err.startsWith("tovarin: cannot write to standard output") && err.endsWith('\n'), qPrintable(err));
+  }
+
   // Offscreen, the game started on a stage keeps running until it is ended.
   void theProgramStartsOnANamedStage() {
     QProcess p;
