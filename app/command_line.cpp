@@ -81,6 +81,10 @@ CommandLine ParseCommandLine(const QByteArrayList& arguments) {
       "with File > Open. The file may also be given as a file:// URI."));
   const QCommandLineOption help = parser.addHelpOption();
   const QCommandLineOption version = parser.addVersionOption();
+  const QCommandLineOption watch(QStringLiteral("watch"),
+                                 QStringLiteral("Load the stage again each time its file is saved\n"
+                                                "(the watch item of the File menu)."));
+  parser.addOption(watch);
   for (const QtOption& o : kQtOptions) {
     QCommandLineOption option(QString::fromLatin1(o.name));
     if (o.takesValue) option.setValueName(QStringLiteral("value"));
@@ -123,6 +127,7 @@ CommandLine ParseCommandLine(const QByteArrayList& arguments) {
     for (const QString& f : files) shown << Readable(f);
     return usageError(QStringLiteral("one stage file at most, not %1 (%2)").arg(files.size()).arg(shown.join(QStringLiteral(", "))));
   }
+  result.watch = parser.isSet(watch);
   if (!files.isEmpty()) {
     const QByteArray file = Bytes(files[0]);
     if (file.isEmpty()) return usageError(QStringLiteral("the stage file name is empty"));
@@ -134,6 +139,7 @@ CommandLine ParseCommandLine(const QByteArrayList& arguments) {
       result.stageFile = file;
     }
   }
+  if (result.watch && result.stageFile.isEmpty()) return usageError(QStringLiteral("--watch needs a stage file"));
   return result;
 }
 

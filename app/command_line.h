@@ -1,5 +1,5 @@
 #pragma once
-// The game's command line: tovarin [STAGE.TVD]. Read before the application
+// The game's command line: tovarin [--watch] [STAGE.TVD]. Read before the application
 // object exists, so that --help, --version and mistakes are answered without a display.
 #include <QByteArray>
 #include <QByteArrayList>
@@ -13,6 +13,7 @@ struct CommandLine {
   QString output;        // for standard output (help, version)
   QString error;         // for standard error (a wrong command line)
   QByteArray stageFile;  // the stage to open at start, as the file system names it; empty for none
+  bool watch = false;    // follow the stage's file, reloading it at each save
 };
 
 // Exit status for a command line the program cannot follow.

@@ -55,6 +55,9 @@ int main(int argc, char** argv) {
   form1.timer1()->start();
   // A stage named on the command line opens once the window is up, as after File > Open.
   if (!command.stageFile.isEmpty())
-    QTimer::singleShot(0, &form1, [&form1, file = command.stageFile] { form1.OpenChosenFile(file); });
+    QTimer::singleShot(0, &form1, [&form1, file = command.stageFile, watch = command.watch] {
+      if (watch) form1.SetWatching(true);
+      form1.OpenChosenFile(file);
+    });
   return QApplication::exec();
 }

@@ -123,6 +123,19 @@ class CommandLineTest : public QObject {
                                                               << "./file:A.TVD" << QString();
   }
 
+  // --watch follows the stage named with it, and needs one.
+  void watchNeedsAStage() {
+    const CommandLine watch = ParseCommandLine({"tovarin", "--watch", "X.TVD"});
+    QVERIFY(watch.run && watch.watch);
+    QCOMPARE(watch.stageFile, QByteArray("X.TVD"));
+    QVERIFY(!ParseCommandLine({"tovarin", "X.TVD"}).watch);
+    const CommandLine alone = ParseCommandLine({"tovarin", "--watch"});
+    QVERIFY(!alone.run);
+    QCOMPARE(alone.status, 2);
+    QVERIFY2(alone.error.contains("--watch needs a stage file"), qPrintable(alone.error));
+    QVERIFY(ParseCommandLine({"tovarin", "--help"}).output.contains("--watch"));
+  }
+
   // Names that are not UTF-8 stay the bytes they were, plain or percent-encoded in a URI.
   void keepsTheBytesOfANonUtf8Name_data() {
     QTest::addColumn<QByteArray>("argument");
