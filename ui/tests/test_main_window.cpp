@@ -439,9 +439,9 @@ class MainWindowTest : public QObject {
     QVERIFY(WriteStage(path + ".new", StageText("改名")));
     QVERIFY(std::rename(QFile::encodeName(path + ".new").constData(), QFile::encodeName(path).constData()) == 0);
     expectCaption("改名", 2);
-    // Deleted, then made again.
+    // Deleted, then made again after a while: only the folder tells that it came back.
     QVERIFY(QFile::remove(path));
-    QTest::qWait(50);
+    QTest::qWait(4 * ui::StageWatch::kSettleMs);
     QVERIFY(WriteStage(path, StageText("再作成")));
     expectCaption("再作成", 3);
     // Another file in the folder is no save of the stage.
