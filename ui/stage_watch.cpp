@@ -14,6 +14,10 @@ namespace {
 
 // A stage is small; anything past this is not read for comparing.
 constexpr qsizetype kMostCompared = 4 << 20;
+constexpr int kPollMs = 100;
+
+// Whether the watcher, which takes texts, can name `path`.
+bool Nameable(const QByteArray& path) { return QFile::encodeName(QFile::decodeName(path)) == path; }
 
 }  // namespace
 
@@ -40,18 +44,28 @@ StageWatch::StageWatch(QObject* parent) : QObject(parent) {
   connect(&settle_, &QTimer::timeout, this, &StageWatch::onSettle);
   connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &StageWatch::onChange);
   connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &StageWatch::onChange);
+  poll_.setInterval(kPollMs);
+  connect(&poll_, &QTimer::timeout, this, &StageWatch::onPoll);
 }
 
 void StageWatch::Follow(const QByteArray& path) {
   Stop();
   path_ = path;
-  watchAgain();
+  if (Nameable(path_))
+    watchAgain();
+  else
+    poll_.start();
   reported_ = FileVersion(path_);
   pending_ = reported_;
 }
 
+void StageWatch::onPoll() {
+  if (!settle_.isActive() && FileVersion(path_) != pending_) onChange();
+}
+
 void StageWatch::Stop() {
   settle_.stop();
+  poll_.stop();
   if (!watcher_.files().isEmpty()) watcher_.removePaths(watcher_.files());
   if (!watcher_.directories().isEmpty()) watcher_.removePaths(watcher_.directories());
   path_.clear();
@@ -66,7 +80,7 @@ void StageWatch::TakeAsSeen() {
 }
 
 void StageWatch::watchAgain() {
-  // The watcher takes texts; a name that is not UTF-8 cannot be watched by name.
+  if (poll_.isActive()) return;
   const QString file = QFile::decodeName(path_);
   const QString folder = QFile::decodeName(chooser::ParentOf(path_));
   if (!watcher_.directories().contains(folder)) watcher_.addPath(folder);

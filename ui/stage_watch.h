@@ -16,7 +16,9 @@ QByteArray FileVersion(const QByteArray& path);
 // deleting and recreating it: the file and its folder are both watched, and the file
 // is watched again whenever it reappears. A save is reported once the file has held
 // still for a moment, and only when its contents differ from the last version
-// reported (a folder's other files coming and going do not count).
+// reported (a folder's other files coming and going do not count). A name the watcher
+// cannot take (not valid in the locale's encoding) is looked at a few times a second
+// instead.
 class StageWatch : public QObject {
   Q_OBJECT
  public:
@@ -42,9 +44,11 @@ class StageWatch : public QObject {
   void onChange();
   void onSettle();
   void watchAgain();
+  void onPoll();
 
   QFileSystemWatcher watcher_;
   QTimer settle_;
+  QTimer poll_;  // for a name the watcher cannot take
   QByteArray path_;
   QByteArray pending_;   // the version seen at the last event or look, while waiting for it to settle
   QByteArray reported_;  // the version last reported

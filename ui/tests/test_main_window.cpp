@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <QWindow>
 #include <QtTest>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <functional>
 
@@ -474,6 +477,31 @@ class MainWindowTest : public QObject {
     QVERIFY(WriteStage(path, StageText("見ない")));
     QTest::qWait(700);
     QCOMPARE(form.caption(), QStringLiteral("Tovarin v1.0 直った"));
+  }
+
+  // A name the file system watcher cannot take (Shift-JIS) is followed all the same.
+  void theWatchFollowsANonUtf8Name() {
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.path()) + "/\x97\xfb\x8f\x4b.TVD";  // 練習.TVD
+    const auto save = [](const QByteArray& to, const QByteArray& bytes) {
+      const int fd = ::open(to.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd < 0) return false;
+      const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+      return ::close(fd) == 0 && written;
+    };
+    QVERIFY(save(path, StageText("最初")));
+    Dialogs d;
+    MainWindow form(d.hooks());
+    form.Load();
+    form.SetWatching(true);
+    form.OpenChosenFile(path);
+    QCOMPARE(form.caption(), QStringLiteral("Tovarin v1.0 最初"));
+    QVERIFY(save(path, StageText("上書き")));
+    QTRY_COMPARE_WITH_TIMEOUT(form.caption(), QStringLiteral("Tovarin v1.0 上書き"), 1000);
+    QVERIFY(save(path + ".new", StageText("改名")));
+    QVERIFY(std::rename((path + ".new").constData(), path.constData()) == 0);
+    QTRY_COMPARE_WITH_TIMEOUT(form.caption(), QStringLiteral("Tovarin v1.0 改名"), 1000);
+    QVERIFY(d.messages.empty());
   }
 
   void turningMovesTheBarrelOnScreen() {
