@@ -1,8 +1,11 @@
 #include "app/command_line.h"
 
+#include <unistd.h>
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QUrl>
 
 namespace tovarin::app {
 
@@ -22,24 +25,66 @@ constexpr QtOption kQtOptions[] = {
     {"widgetcount", false}, {"nograb", false},        {"dograb", false},       {"sync", false},
 };
 
+// The parser works on texts; Latin-1 carries every byte there and back unchanged, so a
+// name in any encoding survives, and the options (all ASCII) read the same.
+QString Carried(const QByteArray& bytes) { return QString::fromLatin1(bytes); }
+QByteArray Bytes(const QString& carried) { return carried.toLatin1(); }
+// A carried text as the user reads it (file names in the locale's encoding).
+QString Readable(const QString& carried) { return QFile::decodeName(Bytes(carried)); }
+
+QString ThisHost() {
+  char name[256] = {};
+  if (gethostname(name, sizeof name - 1) != 0) return {};
+  return QString::fromLocal8Bit(name).toLower();
+}
+
+// The local path a file: URI names, or an error text.
+struct UriPath {
+  QByteArray path;
+  QString error;
+};
+UriPath LocalPathOf(const QByteArray& uri) {
+  const QUrl url = QUrl::fromEncoded(uri, QUrl::StrictMode);
+  const QString shown = QFile::decodeName(uri);
+  if (!url.isValid()) return {{}, QStringLiteral("%1 is not a valid file: URI").arg(shown)};
+  const QString host = url.host(QUrl::FullyDecoded).toLower();
+  if (!host.isEmpty() && host != QLatin1String("localhost") && host != ThisHost())
+    return {{}, QStringLiteral("%1 names a file on another machine (%2)").arg(shown, host)};
+  if (url.hasQuery() || url.hasFragment())
+    return {{}, QStringLiteral("%1 has a query or fragment; a stage file has neither").arg(shown)};
+  // The path's bytes as they were percent-encoded: a name need not be UTF-8.
+  QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+  if (path.isEmpty() || !path.startsWith('/')) return {{}, QStringLiteral("%1 names no file").arg(shown)};
+  if (path.contains('\0')) return {{}, QStringLiteral("%1 holds a NUL byte").arg(shown)};
+  return {path, {}};
+}
+
+bool IsFileUri(const QByteArray& argument) {
+  return argument.size() >= 5 && argument.first(5).toLower() == "file:";
+}
+
 }  // namespace
 
-QStringList ArgumentList(int argc, char** argv) {
-  QStringList list;
-  for (int i = 0; i < argc; ++i) list << QFile::decodeName(argv[i]);
+QByteArrayList ArgumentList(int argc, char** argv) {
+  QByteArrayList list;
+  for (int i = 0; i < argc; ++i) list << QByteArray(argv[i]);
   return list;
 }
 
-CommandLine ParseCommandLine(const QStringList& arguments) {
+CommandLine ParseCommandLine(const QByteArrayList& arguments) {
   QCommandLineParser parser;
   // Qt's own options are written with one dash ("-platform offscreen").
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
   parser.setApplicationDescription(QStringLiteral(
       "Tovarin v1.0: a shooting game whose stages you write yourself.\n"
       "With a stage file, the game starts and opens it as if it had been chosen\n"
-      "with File > Open."));
+      "with File > Open. The file may also be given as a file:// URI."));
   const QCommandLineOption help = parser.addHelpOption();
   const QCommandLineOption version = parser.addVersionOption();
+  const QCommandLineOption watch(QStringLiteral("watch"),
+                                 QStringLiteral("Load the stage again each time its file is saved\n"
+                                                "(the watch item of the File menu)."));
+  parser.addOption(watch);
   for (const QtOption& o : kQtOptions) {
     QCommandLineOption option(QString::fromLatin1(o.name));
     if (o.takesValue) option.setValueName(QStringLiteral("value"));
@@ -57,7 +102,9 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     result.error = program + QStringLiteral(": ") + what + QStringLiteral("\nTry 'tovarin --help' for more information.\n");
     return result;
   };
-  if (!parser.parse(arguments)) return usageError(parser.errorText());
+  QStringList carried;
+  for (const QByteArray& a : arguments) carried << Carried(a);
+  if (!parser.parse(carried)) return usageError(Readable(parser.errorText()));
   if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
     result.run = false;
     // The program's name as users type it, whatever path it was started by.
@@ -75,12 +122,24 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     return result;
   }
   const QStringList files = parser.positionalArguments();
-  if (files.size() > 1)
-    return usageError(QStringLiteral("one stage file at most, not %1 (%2)").arg(files.size()).arg(files.join(QStringLiteral(", "))));
-  if (!files.isEmpty()) {
-    if (files[0].isEmpty()) return usageError(QStringLiteral("the stage file name is empty"));
-    result.stageFile = files[0];
+  if (files.size() > 1) {
+    QStringList shown;
+    for (const QString& f : files) shown << Readable(f);
+    return usageError(QStringLiteral("one stage file at most, not %1 (%2)").arg(files.size()).arg(shown.join(QStringLiteral(", "))));
   }
+  result.watch = parser.isSet(watch);
+  if (!files.isEmpty()) {
+    const QByteArray file = Bytes(files[0]);
+    if (file.isEmpty()) return usageError(QStringLiteral("the stage file name is empty"));
+    if (IsFileUri(file)) {
+      const UriPath local = LocalPathOf(file);
+      if (!local.error.isEmpty()) return usageError(local.error);
+      result.stageFile = local.path;
+    } else {
+      result.stageFile = file;
+    }
+  }
+  if (result.watch && result.stageFile.isEmpty()) return usageError(QStringLiteral("--watch needs a stage file"));
   return result;
 }
 

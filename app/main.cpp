@@ -1,7 +1,9 @@
 // Start-up: the application, the fonts of the design, the main window and its timer.
 #include <QApplication>
 #include <QTimer>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "ui/desktop_look.h"
 #include "app/command_line.h"
@@ -10,14 +12,33 @@
 #include "ui/main_window.h"
 #include "ui/sprite_images.h"
 
+namespace {
+
+// Puts `text` on `stream` and says whether all of it got there: a full disk or a closed
+// pipe must not pass for a help text delivered.
+bool Deliver(std::FILE* stream, const QString& text) {
+  const QByteArray bytes = text.toLocal8Bit();
+  errno = 0;
+  bool written = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream) == size_t(bytes.size());
+  written = std::fflush(stream) == 0 && written;
+  return written && !std::ferror(stream);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Tovarin"));
   QApplication::setApplicationVersion(QStringLiteral("1.0"));
   // Help, version and mistakes are answered before anything needs a display.
   const tovarin::app::CommandLine command = tovarin::app::ParseCommandLine(tovarin::app::ArgumentList(argc, argv));
   if (!command.run) {
-    std::fputs(command.output.toLocal8Bit().constData(), stdout);
-    std::fputs(command.error.toLocal8Bit().constData(), stderr);
+    if (!Deliver(stdout, command.output)) {
+      const int why = errno;
+      std::fprintf(stderr, "tovarin: cannot write to standard output%s%s\n", why ? ": " : "",
+                   why ? std::strerror(why) : "");
+      return 1;
+    }
+    Deliver(stderr, command.error);
     return command.status;
   }
 
@@ -34,6 +55,9 @@ int main(int argc, char** argv) {
   form1.timer1()->start();
   // A stage named on the command line opens once the window is up, as after File > Open.
   if (!command.stageFile.isEmpty())
-    QTimer::singleShot(0, &form1, [&form1, file = command.stageFile] { form1.OpenChosenFile(file); });
+    QTimer::singleShot(0, &form1, [&form1, file = command.stageFile, watch = command.watch] {
+      if (watch) form1.SetWatching(true);
+      form1.OpenChosenFile(file);
+    });
   return QApplication::exec();
 }

@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-multimedia-dev libgl1-mesa-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   fonts-ipafont-gothic fonts-ipafont-mincho
   libxcb1-dev libxcb-shm0-dev
-  xvfb xauth xdotool x11-apps
+  xvfb xauth xdotool x11-apps x11-xserver-utils
   pulseaudio pulseaudio-utils weston qt6-wayland
   libx11-dev libxtst-dev libxdamage-dev
   desktop-file-utils appstream shared-mime-info libglib2.0-bin man-db groff-base lintian

@@ -46,7 +46,8 @@ std::optional<LoadFailure> ReadStage(StageFieldReader& reader, GameState& state,
 std::optional<LoadFailure> LoadStage(Game& game, const std::string& path);
 
 // The File > Open command: shows the chooser; unless it was cancelled ("NC"), loads the
-// chosen file and reports a failure in a message box (OK only, no icon).
-void OpenStage(Game& game, Window& window, StageChooser& chooser, ChooserTags& tags);
+// chosen file and reports a failure in a message box (OK only, no icon). Returns whether
+// a stage was loaded.
+bool OpenStage(Game& game, Window& window, StageChooser& chooser, ChooserTags& tags);
 
 }  // namespace tovarin

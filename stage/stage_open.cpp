@@ -13,10 +13,14 @@ std::optional<LoadFailure> LoadStage(Game& game, const std::string& path) {
   return std::nullopt;
 }
 
-void OpenStage(Game& game, Window& window, StageChooser& chooser, ChooserTags& tags) {
+bool OpenStage(Game& game, Window& window, StageChooser& chooser, ChooserTags& tags) {
   chooser.ShowModal(tags);
-  if (tags.openTag == "NC") return;
-  if (auto failure = LoadStage(game, tags.pathTag)) window.MessageBox(failure->message, mb::OkOnly, failure->DetailsJapanese());
+  if (tags.openTag == "NC") return false;
+  if (auto failure = LoadStage(game, tags.pathTag)) {
+    window.MessageBox(failure->message, mb::OkOnly, failure->DetailsJapanese());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace tovarin

@@ -3,19 +3,21 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMenuBar>
+#include <QTimer>
 
 #include "stage/chosen_file.h"
 #include "stage/stage_loader.h"
+#include "ui/dialogs/byte_paths.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/game_timer.h"
 #include "ui/key_codes.h"
 #include "ui/menu_keys.h"
 #include "ui/playfield_widget.h"
 #include "ui/sprite_images.h"
+#include "ui/stage_watch.h"
 
 
 namespace tovarin::ui {
@@ -44,6 +46,10 @@ QPalette DesktopPalette() {
     }
   return own;
 }
+
+// How long a refused version must stay as it is before it counts as saved that way,
+// rather than caught half-written.
+constexpr int kRefusedPauseMs = 300;
 
 bool IsGameKey(int qtKey) { return qtKey == Qt::Key_Left || qtKey == Qt::Key_Right || qtKey == Qt::Key_Space; }
 
@@ -87,6 +93,13 @@ MainWindow::MainWindow(DialogHooks dialogs, QWidget* parent)
   move(120, 63);
   playfield_->setFocus();
 
+  watch_ = new StageWatch(this);
+  connect(watch_, &StageWatch::saved, this, &MainWindow::onStageSaved);
+  watchWait_ = new QTimer(this);
+  watchWait_->setSingleShot(true);
+  watchWait_->setInterval(100);
+  connect(watchWait_, &QTimer::timeout, this, &MainWindow::onStageSaved);
+
   timer1_ = new GameTimer(this);
   connect(timer1_, &GameTimer::tick, this, &MainWindow::onTimer1Tick);
 
@@ -118,6 +131,19 @@ void MainWindow::buildMenus() {
   QAction* open = file->addAction(QStringLiteral("ファイルを開く(&O)"), this, &MainWindow::onOpen);
   open->setObjectName(QStringLiteral("mnuOpen"));
   open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  reloadItem_ = file->addAction(QStringLiteral("再読み込み(&R)"), this, &MainWindow::onReload);
+  reloadItem_->setObjectName(QStringLiteral("mnuReload"));
+  reloadItem_->setShortcut(QKeySequence(Qt::Key_F5));
+  reloadItem_->setEnabled(false);  // until a stage has loaded
+  watchItem_ = file->addAction(QStringLiteral("ファイルの変更を監視(&W)"));
+  watchItem_->setObjectName(QStringLiteral("mnuWatch"));
+  watchItem_->setCheckable(true);
+  connect(watchItem_, &QAction::toggled, this, [this](bool on) {
+    if (on && !chosen_.isEmpty())
+      watch_->Follow(chosen_);
+    else if (!on)
+      watch_->Stop();
+  });
   QAction* quit = file->addAction(QStringLiteral("終了(&Q)"), this, &MainWindow::onQuit);
   quit->setObjectName(QStringLiteral("mnuQuit"));
   quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -158,13 +184,69 @@ void MainWindow::onTimer1Tick() {
 void MainWindow::onOpen() {
   // The chooser exists only while it is shown.
   std::unique_ptr<StageChooser> chooser = dialogs_.makeChooser(this, QCoreApplication::applicationDirPath());
-  OpenStage(game_, *this, *chooser, tags_);
+  afterOpen(OpenStage(game_, *this, *chooser, tags_));
   playfield_->commitChanges();
 }
 
-void MainWindow::OpenChosenFile(const QString& path) {
-  ChosenFile chosen(QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString());
-  OpenStage(game_, *this, chosen, tags_);
+void MainWindow::OpenChosenFile(const QByteArray& path) {
+  ChosenFile chosen(chooser::CleanPath(path).toStdString());
+  afterOpen(OpenStage(game_, *this, chosen, tags_));
+}
+
+void MainWindow::SetWatching(bool on) { watchItem_->setChecked(on); }
+
+void MainWindow::afterOpen(bool loaded) {
+  if (tags_.openTag != "C") return;  // cancelled
+  chosen_ = QByteArray::fromStdString(tags_.pathTag);
+  if (loaded) {
+    loaded_ = chosen_;
+    reloadItem_->setEnabled(true);
+  }
+  if (!watchItem_->isChecked()) return;
+  // What is in play now is the version seen; a refused one counts as reported.
+  if (watch_->path() != chosen_)
+    watch_->Follow(chosen_);
+  else
+    watch_->TakeAsSeen();
+  if (!loaded) refusedShown_ = watch_->version();
+}
+
+void MainWindow::onReload() {
+  if (loaded_.isEmpty()) return;
+  // As if the same file were chosen again and OK pressed.
+  ChosenFile chosen(loaded_.toStdString());
+  afterOpen(OpenStage(game_, *this, chosen, tags_));
+  playfield_->commitChanges();
+}
+
+void MainWindow::onStageSaved() {
+  // A save that comes while a message or dialog is open waits for it to close: the
+  // game may be waiting inside it (a clear, a loss, a refused file).
+  if (QApplication::activeModalWidget() != nullptr) {
+    watchWait_->start();
+    return;
+  }
+  const QByteArray path = watch_->path();
+  const QByteArray version = watch_->version();
+  if (path.isEmpty()) return;
+  if (!LoadStage(game_, path.toStdString())) {
+    tags_.pathTag = path.toStdString();
+    tags_.openTag = "C";
+    afterOpen(true);
+    playfield_->commitChanges();
+    return;
+  }
+  // Refused: perhaps caught half-written. Once it has stayed that way for a moment, it
+  // is loaded once more the usual way, which gives the message with its details; only
+  // once for each refused version.
+  QTimer::singleShot(kRefusedPauseMs, this, [this, path, version] {
+    if (watch_->path() != path || watch_->version() != version || FileVersion(path) != version) return;
+    if (refusedShown_ == version) return;
+    refusedShown_ = version;
+    ChosenFile chosen(path.toStdString());
+    afterOpen(OpenStage(game_, *this, chosen, tags_));
+    playfield_->commitChanges();
+  });
 }
 
 void MainWindow::onQuit() { close(); }

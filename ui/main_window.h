@@ -2,6 +2,7 @@
 // Form1: the main window. It holds the game, shows the playfield, carries the
 // menus and the game timer, and is the window the game talks to.
 #include <QMainWindow>
+#include <QByteArray>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -14,11 +15,13 @@
 
 class QAction;
 class QMenu;
+class QTimer;
 
 namespace tovarin::ui {
 
 class GameTimer;
 class PlayfieldWidget;
+class StageWatch;
 
 inline constexpr const char* kHelpFileName = "Tovarin.hlp";
 inline constexpr const char* kQuitQuestion = "終了しますか？";
@@ -43,8 +46,12 @@ class MainWindow : public QMainWindow, public Window {
 
   // The Load event: shows the window, then points the barrel up.
   void Load();
-  // Loads `path` as if the player had chosen it in the chooser and pressed OK.
-  void OpenChosenFile(const QString& path);
+  // Loads `path` (the file system's bytes, relative to the current folder or absolute)
+  // as if the player had chosen it in the chooser and pressed OK.
+  void OpenChosenFile(const QByteArray& path);
+  // Turns following the stage's file on or off, as File > "ファイルの変更を監視(&W)" does.
+  void SetWatching(bool on);
+  StageWatch* stageWatch() const { return watch_; }
 
   Game& game() { return game_; }
   PlayfieldSurface& surface() { return surface_; }
@@ -66,6 +73,7 @@ class MainWindow : public QMainWindow, public Window {
   void onQuit();
   void onHelp();
   void onAbout();
+  void onReload();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -77,6 +85,8 @@ class MainWindow : public QMainWindow, public Window {
   void buildMenus();
   void openHelpFile();
   QWidget* keyTarget();
+  void afterOpen(bool loaded);
+  void onStageSaved();
 
   PlayfieldSurface surface_;
   QtSound sound_;
@@ -87,6 +97,14 @@ class MainWindow : public QMainWindow, public Window {
   PlayfieldWidget* playfield_ = nullptr;
   GameTimer* timer1_ = nullptr;
   bool confirmingQuit_ = false;
+  // Reloading and following the file (F5, "ファイルの変更を監視"): extensions for stage makers.
+  QAction* reloadItem_ = nullptr;
+  QAction* watchItem_ = nullptr;
+  StageWatch* watch_ = nullptr;
+  QByteArray loaded_;         // the file of the stage last loaded, for F5
+  QByteArray chosen_;         // the file last chosen, loaded or not: what the watch follows
+  QByteArray refusedShown_;   // the refused version whose message was shown
+  QTimer* watchWait_ = nullptr;  // a save that came while a modal window was open
 };
 
 }  // namespace tovarin::ui

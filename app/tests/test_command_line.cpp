@@ -1,6 +1,9 @@
 // tovarin [STAGE.TVD]: what the command line asks for, the stage it names opened as
 // after the chooser's OK, and the program refusing a wrong command line before it has
 // a window.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -59,6 +62,25 @@ Run GameProcess(const QStringList& args) {
 }
 
 const QString kSample = QStringLiteral(TOVARIN_SAMPLE_STAGES "/RENSHU.TVD");
+// "練習.TVD" in Shift-JIS: not UTF-8, so no text can carry it.
+const QByteArray kShiftJisName("\x97\xfb\x8f\x4b.TVD");
+
+QByteArrayList Arguments(const QStringList& args) {
+  QByteArrayList list{"tovarin"};
+  for (const QString& a : args) list << QFile::encodeName(a);
+  return list;
+}
+
+// The bytes of the sample stage copied to `path`, a name in any encoding.
+bool CopySample(const QByteArray& path) {
+  QFile sample(kSample);
+  if (!sample.open(QIODevice::ReadOnly)) return false;
+  const QByteArray bytes = sample.readAll();
+  const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return false;
+  const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+  return ::close(fd) == 0 && written;
+}
 
 }  // namespace
 
@@ -88,6 +110,50 @@ class CommandLineTest : public QObject {
     QTest::newRow("two stages") << QStringList{"A.TVD", "B.TVD"} << false << 2 << QString() << "B.TVD";
     QTest::newRow("empty name") << QStringList{""} << false << 2 << QString() << "empty";
     QTest::newRow("value missing") << QStringList{"-platform"} << false << 2 << QString() << "platform";
+    // A file: URI, as a desktop passes it, names the local file its path decodes to.
+    QTest::newRow("file URI") << QStringList{"file:///home/me/%E7%B7%B4%E7%BF%92%20x.TVD"} << true << 0
+                              << "/home/me/練習 x.TVD" << QString();
+    QTest::newRow("file URI, localhost") << QStringList{"file://localhost/s/A.TVD"} << true << 0 << "/s/A.TVD" << QString();
+    QTest::newRow("file URI, one slash") << QStringList{"FILE:/s/A.TVD"} << true << 0 << "/s/A.TVD" << QString();
+    QTest::newRow("file URI, another machine") << QStringList{"file://elsewhere.example/s/A.TVD"} << false << 2
+                                               << QString() << "another machine";
+    QTest::newRow("file URI, no path") << QStringList{"file://localhost"} << false << 2 << QString() << "names no file";
+    QTest::newRow("file URI, query") << QStringList{"file:///s/A.TVD?x=1"} << false << 2 << QString() << "query";
+    QTest::newRow("a name like a URI, in the current folder") << QStringList{"./file:A.TVD"} << true << 0
+                                                              << "./file:A.TVD" << QString();
+  }
+
+  // --watch follows the stage named with it, and needs one.
+  void watchNeedsAStage() {
+    const CommandLine watch = ParseCommandLine({"tovarin", "--watch", "X.TVD"});
+    QVERIFY(watch.run && watch.watch);
+    QCOMPARE(watch.stageFile, QByteArray("X.TVD"));
+    QVERIFY(!ParseCommandLine({"tovarin", "X.TVD"}).watch);
+    const CommandLine alone = ParseCommandLine({"tovarin", "--watch"});
+    QVERIFY(!alone.run);
+    QCOMPARE(alone.status, 2);
+    QVERIFY2(alone.error.contains("--watch needs a stage file"), qPrintable(alone.error));
+    QVERIFY(ParseCommandLine({"tovarin", "--help"}).output.contains("--watch"));
+  }
+
+  // Names that are not UTF-8 stay the bytes they were, plain or percent-encoded in a URI.
+  void keepsTheBytesOfANonUtf8Name_data() {
+    QTest::addColumn<QByteArray>("argument");
+    QTest::addColumn<QByteArray>("stage");
+    QTest::newRow("Shift-JIS") << kShiftJisName << kShiftJisName;
+    QTest::newRow("Shift-JIS in a folder") << QByteArray("/\x8e\x8e/") + kShiftJisName << QByteArray("/\x8e\x8e/") + kShiftJisName;
+    QTest::newRow("Shift-JIS, percent-encoded") << QByteArray("file:///s/%97%FB%8F%4B.TVD") << QByteArray("/s/") + kShiftJisName;
+    QTest::newRow("a stray byte in two names") << QByteArray("\xff.TVD") << QByteArray("\xff.TVD");
+  }
+  void keepsTheBytesOfANonUtf8Name() {
+    QFETCH(QByteArray, argument);
+    QFETCH(QByteArray, stage);
+    const CommandLine c = ParseCommandLine({"tovarin", argument});
+    QVERIFY2(c.run, qPrintable(c.error));
+    QCOMPARE(c.stageFile, stage);
+    const CommandLine two = ParseCommandLine({"tovarin", argument, "\xfe.TVD"});
+    QVERIFY(!two.run);
+    QVERIFY2(two.error.contains(QFile::decodeName("\xfe.TVD")), qPrintable(two.error));
   }
   void readsTheCommandLine() {
     QFETCH(QStringList, args);
@@ -95,10 +161,10 @@ class CommandLineTest : public QObject {
     QFETCH(int, status);
     QFETCH(QString, stage);
     QFETCH(QString, errorPart);
-    const CommandLine c = ParseCommandLine(QStringList{"tovarin"} + args);
+    const CommandLine c = ParseCommandLine(Arguments(args));
     QCOMPARE(c.run, run);
     QCOMPARE(c.status, status);
-    QCOMPARE(c.stageFile, stage);
+    QCOMPARE(c.stageFile, QFile::encodeName(stage));
     QVERIFY(c.output.isEmpty());
     if (errorPart.isEmpty()) {
       QVERIFY(c.error.isEmpty());
@@ -131,7 +197,7 @@ class CommandLineTest : public QObject {
     Dialogs d;
     ui::MainWindow form(d.hooks());
     form.Load();
-    form.OpenChosenFile(kSample);
+    form.OpenChosenFile(QFile::encodeName(kSample));
     QCOMPARE(d.chooserDirs.size(), size_t(0));
     QVERIFY(d.messages.empty());
     QCOMPARE(form.caption(), QStringLiteral("Tovarin v1.0 練習ステージ"));
@@ -150,11 +216,41 @@ class CommandLineTest : public QObject {
     form.Load();
     const QString old = QDir::currentPath();
     QVERIFY(QDir::setCurrent(QStringLiteral(TOVARIN_SAMPLE_STAGES)));
-    form.OpenChosenFile(QStringLiteral("RENSHU.TVD"));
+    form.OpenChosenFile("RENSHU.TVD");
     QDir::setCurrent(old);
     QVERIFY(d.messages.empty());
     QCOMPARE(form.chooserTags().pathTag, QFile::encodeName(kSample).toStdString());
     QCOMPARE(form.surface().ammoLabelText(), QStringLiteral("残り弾数： 40"));
+  }
+
+  // A stage named in Shift-JIS, or by a file: URI, opens from the command line as
+  // the chooser's OK on the same file does.
+  void aNonUtf8NameAndAUriOpen_data() {
+    QTest::addColumn<bool>("asUri");
+    QTest::newRow("Shift-JIS name") << false;
+    QTest::newRow("file URI of a Shift-JIS name in a folder with a blank") << true;
+  }
+  void aNonUtf8NameAndAUriOpen() {
+    QFETCH(bool, asUri);
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.filePath(QStringLiteral("面 %")));
+    QVERIFY(QDir().mkpath(QFile::decodeName(folder)));
+    const QByteArray path = folder + '/' + kShiftJisName;
+    QVERIFY(CopySample(path));
+    const QByteArray argument =
+        asUri ? "file://" + path.toPercentEncoding("/") : path;
+    const CommandLine c = ParseCommandLine({"tovarin", argument});
+    QVERIFY2(c.run, qPrintable(c.error));
+    QCOMPARE(c.stageFile, path);
+
+    Dialogs d;
+    ui::MainWindow form(d.hooks());
+    form.Load();
+    form.OpenChosenFile(c.stageFile);
+    QVERIFY2(d.messages.empty(), d.messages.empty() ? "" : qPrintable(d.messages[0].text));
+    QCOMPARE(form.caption(), QStringLiteral("Tovarin v1.0 練習ステージ"));
+    QCOMPARE(form.chooserTags().pathTag, path.toStdString());
+    QCOMPARE(form.game().state().stageRunning, kTrue);
   }
 
   void aBrokenStageShowsTheFailureBox_data() {
@@ -180,7 +276,7 @@ class CommandLineTest : public QObject {
     ui::MainWindow form(d.hooks());
     form.Load();
     const GameState before = form.game().state();
-    form.OpenChosenFile(path);
+    form.OpenChosenFile(QFile::encodeName(path));
     QCOMPARE(d.messages.size(), size_t(1));
     QCOMPARE(d.messages[0].text, message);
     QCOMPARE(d.messages[0].style, mb::OkOnly);
@@ -214,6 +310,32 @@ class CommandLineTest : public QObject {
     const Run version = GameProcess({"--version"});
     QCOMPARE(version.code, 0);
     QCOMPARE(version.out, QStringLiteral("Tovarin 1.0\n"));
+  }
+
+  // Help and version that cannot be written are a failure, said on standard error.
+  void helpAndVersionThatCannotBeWrittenFail_data() {
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<int>("code");
+    QTest::newRow("--help to a full disk") << "--help" << "/dev/full" << 1;
+    QTest::newRow("--version to a full disk") << "--version" << "/dev/full" << 1;
+    QTest::newRow("--help to /dev/null") << "--help" << "/dev/null" << 0;
+  }
+  void helpAndVersionThatCannotBeWrittenFail() {
+    QFETCH(QString, option);
+    QFETCH(QString, output);
+    QFETCH(int, code);
+    QProcess p;
+    p.setStandardOutputFile(output);
+    p.start(QStringLiteral(TOVARIN_GAME), {option});
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), code);
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    if (code == 0)
+      QCOMPARE(err, QString());
+    else
+      QVERIFY2(err.startsWith("tovarin: cannot write to standard output") && err.endsWith('\n'), qPrintable(err));
   }
 
   // Offscreen, the game started on a stage keeps running until it is ended.

@@ -18,6 +18,7 @@
 #include "ui/dialogs/byte_paths.h"
 #include "ui/dialogs/file_name_text.h"
 #include "ui/dialogs/folder_entries.h"
+#include "ui/dialogs/held_keys.h"
 #include "ui/fonts/fonts.h"
 
 namespace tovarin::chooser {
@@ -182,6 +183,7 @@ void ChooserDialog::Build() {
                  Qt::WindowCloseButtonHint);
   setFixedSize(452, 264);
   move(114, 138);
+  new ui::FreshKeysOnly(this);  // the O of a held Ctrl+O types nothing
 
   const QFont listFont = ui::GothicFont(11.25);
   const QFont buttonFont = ui::GothicFont(14.25);

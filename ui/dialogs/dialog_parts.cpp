@@ -3,6 +3,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 
+#include "ui/dialogs/held_keys.h"
+
 namespace tovarin::ui {
 
 OkOnlyDialog::OkOnlyDialog(QWidget* parent, const char* objectName, const QString& caption, QSize client,
@@ -14,6 +16,7 @@ OkOnlyDialog::OkOnlyDialog(QWidget* parent, const char* objectName, const QStrin
                  Qt::WindowCloseButtonHint);
   setFixedSize(client);
   move(position);
+  new FreshKeysOnly(this);
 }
 
 void OkOnlyDialog::reject() { accept(); }

@@ -10,7 +10,8 @@ class QFont;
 namespace tovarin::ui {
 
 // A fixed-frame dialog that only its OK button closes: the close box counts as OK
-// and Esc does nothing, since there is no cancel.
+// and Esc does nothing, since there is no cancel. A key held since before it opened
+// does nothing in it.
 class OkOnlyDialog : public QDialog {
   Q_OBJECT
  public:

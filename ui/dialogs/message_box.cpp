@@ -6,6 +6,7 @@
 #include "core/game.h"
 #include "core/window.h"
 #include "ui/dialogs/dialogs.h"
+#include "ui/dialogs/held_keys.h"
 
 namespace tovarin::ui {
 
@@ -74,6 +75,7 @@ std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const QString& text
     }
   }
   if (!details.isEmpty()) box->setDetailedText(details);
+  new FreshKeysOnly(box.get());
   return box;
 }
 

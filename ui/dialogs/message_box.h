@@ -7,7 +7,8 @@ namespace tovarin::ui {
 
 // A message box titled "Tovarin v1.0" with `text` as plain text and the buttons,
 // icon and default button that `style` asks for; `details` (if any) goes into an
-// expandable details section.
+// expandable details section. A key held since before the box was made does
+// nothing in it.
 std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const QString& text, int style,
                                             const QString& details = {});
 

@@ -6,6 +6,10 @@
 #include <QTemporaryDir>
 #include <QWindow>
 #include <QtTest>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <functional>
 
 #include "core/game.h"
@@ -14,6 +18,7 @@
 #include "ui/game_timer.h"
 #include "ui/main_window.h"
 #include "ui/playfield_widget.h"
+#include "ui/stage_watch.h"
 #include "ui/tests/recording_dialogs.h"
 
 using namespace tovarin;
@@ -42,6 +47,23 @@ void OneObjectStage(GameState& s, double ammo, int hitPoints, float objectX) {
     s.rankThresholds[a] = float(100 - 20 * (a - 1));
     s.rankMessages[a] = "ランク" + std::to_string(a);
   }
+}
+
+// A playable stage with the given title.
+QByteArray StageText(const QString& title) {
+  return "\"" + title.toUtf8() +
+         "\"\r\n12\r\n2\r\n5\r\n8\r\n1\r\n1,2,200,100\r\n1,1,0,0,50\r\n4\r\n"
+         "最高\r\n80\r\nよし\r\n60\r\nまあまあ\r\n40\r\nもう少し\r\n20\r\nがんばれ\r\n";
+}
+
+// Writes `bytes` into the file in place (truncating it), as most editors' plain save does.
+bool WriteStage(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+bool AppendStage(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly | QIODevice::Append) && f.write(bytes) == bytes.size();
 }
 
 void SendKey(QWidget* to, QEvent::Type type, int key, bool autoRepeat = false,
@@ -111,9 +133,14 @@ class MainWindowTest : public QObject {
       const char* name;
       const char* text;
       QKeySequence keys;
+      bool enabled = true;
+      bool checkable = false;
     };
+    // Reload and the watch sit between Open and Quit; reload waits for a first stage.
     const std::vector<std::vector<Item>> expected = {
         {{"mnuOpen", "ファイルを開く(&O)", QKeySequence(Qt::CTRL | Qt::Key_O)},
+         {"mnuReload", "再読み込み(&R)", QKeySequence(Qt::Key_F5), false},
+         {"mnuWatch", "ファイルの変更を監視(&W)", QKeySequence(), true, true},
          {"mnuQuit", "終了(&Q)", QKeySequence(Qt::CTRL | Qt::Key_Q)}},
         {{"mnuHelp", "ヘルプ(&H)", QKeySequence(Qt::CTRL | Qt::Key_H)},
          {"mnuAbout", "このソフトについて(&A)", QKeySequence(Qt::CTRL | Qt::Key_A)}}};
@@ -124,7 +151,9 @@ class MainWindowTest : public QObject {
         QCOMPARE(items[i]->objectName(), QString::fromLatin1(expected[m][i].name));
         QCOMPARE(items[i]->text(), QString::fromUtf8(expected[m][i].text));
         QCOMPARE(items[i]->shortcut(), expected[m][i].keys);
-        QVERIFY(items[i]->isEnabled() && items[i]->isVisible() && !items[i]->isCheckable());
+        QCOMPARE(items[i]->isEnabled(), expected[m][i].enabled);
+        QCOMPARE(items[i]->isCheckable(), expected[m][i].checkable);
+        QVERIFY(items[i]->isVisible() && !items[i]->isChecked());
       }
     }
   }
@@ -354,6 +383,125 @@ class MainWindowTest : public QObject {
     QVERIFY(!d.messages[0].details.isEmpty());
     QVERIFY(form.game().state() == running);
     QCOMPARE(form.caption(), QStringLiteral("Tovarin v1.0 <i>練習</i>"));
+  }
+
+  // F5 loads the stage last loaded again from its file, as the chooser's OK would; a
+  // refused version gives the usual box and leaves the stage in play as it was.
+  void reloadLoadsTheLastStageAgain() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("STAGE.TVD");
+    QVERIFY(WriteStage(path, StageText("一番")));
+    Dialogs d;
+    MainWindow form(d.hooks());
+    form.Load();
+    QAction* reload = form.findChild<QAction*>(QStringLiteral("mnuReload"));
+    QVERIFY(!reload->isEnabled());
+    d.choose = uitest::ChooseOk(path.toStdString());
+    form.onOpen();
+    QVERIFY(reload->isEnabled());
+    QVERIFY(WriteStage(path, StageText("二番")));
+    reload->trigger();
+    QCOMPARE(form.caption(), QStringLiteral("Tovarin v1.0 二番"));
+    QCOMPARE(d.chooserDirs.size(), size_t(1));  // no chooser for a reload
+    QVERIFY(d.messages.empty());
+    QVERIFY(WriteStage(path, "\"壊れた面\"\r\n"));
+    const GameState running = form.game().state();
+    reload->trigger();
+    QCOMPARE(d.messages.size(), size_t(1));
+    QCOMPARE(d.messages[0].text, QString::fromUtf8(kHeadFailedMessage));
+    QVERIFY(!d.messages[0].details.isEmpty());
+    QVERIFY(form.game().state() == running);
+    QCOMPARE(form.caption(), QStringLiteral("Tovarin v1.0 二番"));
+    QVERIFY(WriteStage(path, StageText("三番")));
+    reload->trigger();
+    QCOMPARE(form.caption(), QStringLiteral("Tovarin v1.0 三番"));
+  }
+
+  // The watch follows every way an editor saves, once per save; a file caught
+  // half-written is read again once whole; a refused version is reported once.
+  void theWatchFollowsEachSave() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("STAGE.TVD");
+    QVERIFY(WriteStage(path, StageText("最初")));
+    Dialogs d;
+    MainWindow form(d.hooks());
+    form.Load();
+    form.SetWatching(true);
+    form.OpenChosenFile(QFile::encodeName(path));
+    QCOMPARE(form.caption(), QStringLiteral("Tovarin v1.0 最初"));
+    QSignalSpy saves(form.stageWatch(), &ui::StageWatch::saved);
+    const auto expectCaption = [&](const QString& title, int savesSoFar) {
+      QTRY_COMPARE_WITH_TIMEOUT(form.caption(), "Tovarin v1.0 " + title, 1000);
+      QTest::qWait(500);  // no second reload comes after
+      QCOMPARE(saves.size(), savesSoFar);
+    };
+    // In place.
+    QVERIFY(WriteStage(path, StageText("上書き")));
+    expectCaption("上書き", 1);
+    // A new file renamed over the old one.
+    QVERIFY(WriteStage(path + ".new", StageText("改名")));
+    QVERIFY(std::rename(QFile::encodeName(path + ".new").constData(), QFile::encodeName(path).constData()) == 0);
+    expectCaption("改名", 2);
+    // Deleted, then made again after a while: only the folder tells that it came back.
+    QVERIFY(QFile::remove(path));
+    QTest::qWait(4 * ui::StageWatch::kSettleMs);
+    QVERIFY(WriteStage(path, StageText("再作成")));
+    expectCaption("再作成", 3);
+    // Another file in the folder is no save of the stage.
+    QVERIFY(WriteStage(dir.filePath("OTHER.TVD"), StageText("別")));
+    QTest::qWait(600);
+    QCOMPARE(saves.size(), 3);
+    QVERIFY(d.messages.empty());
+    // Half written, then whole a moment later: no message, the whole version plays.
+    const QByteArray whole = StageText("半分");
+    QVERIFY(WriteStage(path, whole.left(whole.size() / 2)));
+    QTest::qWait(2 * ui::StageWatch::kSettleMs + 100);
+    QVERIFY(AppendStage(path, whole.mid(whole.size() / 2)));
+    QTRY_COMPARE_WITH_TIMEOUT(form.caption(), QStringLiteral("Tovarin v1.0 半分"), 1000);
+    QTest::qWait(600);
+    QVERIFY2(d.messages.empty(), "a file caught half-written was refused");
+    // A refused version: one message, not again for the same bytes saved again.
+    QVERIFY(WriteStage(path, "\"壊れた面\"\r\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(d.messages.size(), size_t(1), 1500);
+    QCOMPARE(d.messages[0].text, QString::fromUtf8(kHeadFailedMessage));
+    QCOMPARE(form.caption(), QStringLiteral("Tovarin v1.0 半分"));
+    QVERIFY(WriteStage(path, "\"壊れた面\"\r\n"));
+    QTest::qWait(900);
+    QCOMPARE(d.messages.size(), size_t(1));
+    QVERIFY(WriteStage(path, "\"壊れた面\"\r\n1\r\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(d.messages.size(), size_t(2), 1500);
+    // Fixed: it plays again. Turned off: saves are not followed.
+    QVERIFY(WriteStage(path, StageText("直った")));
+    QTRY_COMPARE_WITH_TIMEOUT(form.caption(), QStringLiteral("Tovarin v1.0 直った"), 1000);
+    form.SetWatching(false);
+    QVERIFY(WriteStage(path, StageText("見ない")));
+    QTest::qWait(700);
+    QCOMPARE(form.caption(), QStringLiteral("Tovarin v1.0 直った"));
+  }
+
+  // A name the file system watcher cannot take (Shift-JIS) is followed all the same.
+  void theWatchFollowsANonUtf8Name() {
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.path()) + "/\x97\xfb\x8f\x4b.TVD";  // 練習.TVD
+    const auto save = [](const QByteArray& to, const QByteArray& bytes) {
+      const int fd = ::open(to.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd < 0) return false;
+      const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+      return ::close(fd) == 0 && written;
+    };
+    QVERIFY(save(path, StageText("最初")));
+    Dialogs d;
+    MainWindow form(d.hooks());
+    form.Load();
+    form.SetWatching(true);
+    form.OpenChosenFile(path);
+    QCOMPARE(form.caption(), QStringLiteral("Tovarin v1.0 最初"));
+    QVERIFY(save(path, StageText("上書き")));
+    QTRY_COMPARE_WITH_TIMEOUT(form.caption(), QStringLiteral("Tovarin v1.0 上書き"), 1000);
+    QVERIFY(save(path + ".new", StageText("改名")));
+    QVERIFY(std::rename((path + ".new").constData(), path.constData()) == 0);
+    QTRY_COMPARE_WITH_TIMEOUT(form.caption(), QStringLiteral("Tovarin v1.0 改名"), 1000);
+    QVERIFY(d.messages.empty());
   }
 
   void turningMovesTheBarrelOnScreen() {

@@ -112,8 +112,8 @@ class MenuKeysTest : public QObject {
     QVERIFY(f.openMenu());
     QCOMPARE(f.openMenu()->objectName(), QStringLiteral("mnuL1_0"));
     QCOMPARE(f.openMenu()->activeAction()->objectName(), QStringLiteral("mnuOpen"));
-    Click(&f.form, Qt::Key_Down);
-    QCOMPARE(f.openMenu()->activeAction()->objectName(), QStringLiteral("mnuQuit"));
+    Click(&f.form, Qt::Key_Down);  // over the reload item, disabled until a stage has loaded
+    QCOMPARE(f.openMenu()->activeAction()->objectName(), QStringLiteral("mnuWatch"));
     Click(&f.form, Qt::Key_Up);
     QCOMPARE(f.openMenu()->activeAction()->objectName(), QStringLiteral("mnuOpen"));
     Press(&f.form, Qt::Key_Right);

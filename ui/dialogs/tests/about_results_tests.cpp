@@ -10,6 +10,7 @@
 #include "ui/dialogs/about_box.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/dialogs/results_dialog.h"
+#include "ui/dialogs/tests/key_strokes.h"
 #include "ui/fonts/fonts.h"
 
 using namespace tovarin::ui;
@@ -240,6 +241,46 @@ class DialogsTest : public QObject {
       QTest::mouseClick(d->findChild<QPushButton*>("Command1"), Qt::LeftButton);
     QCOMPARE(!d->isVisible(), closes);
     if (closes) QCOMPARE(d->result(), int(QDialog::Accepted));
+  }
+
+  // A key held since before the dialog opened does nothing in it, neither its repeats
+  // nor its release; a key pressed while it is open works, repeats and all.
+  void heldKeys_data() {
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<test::RepeatStyle>("repeats");
+    QTest::addColumn<int>("freshKey");  // the key then pressed while it is open
+    const std::pair<const char*, test::RepeatStyle> styles[] = {{"marked repeats", test::RepeatStyle::Marked},
+                                                                {"presses only", test::RepeatStyle::PressesOnly},
+                                                                {"repeats read apart", test::RepeatStyle::ReadApart}};
+    for (const char* dialog : {"about", "results"})
+      for (const auto& [name, style] : styles) {
+        const QString row = QString::fromLatin1(dialog) + ", " + name;
+        QTest::newRow(qPrintable(row + ", space")) << dialog << int(Qt::Key_Space) << style << int(Qt::Key_Space);
+        QTest::newRow(qPrintable(row + ", Return")) << dialog << int(Qt::Key_Return) << style << int(Qt::Key_Return);
+        QTest::newRow(qPrintable(row + ", space then Return")) << dialog << int(Qt::Key_Space) << style << int(Qt::Key_Return);
+      }
+  }
+  void heldKeys() {
+    QFETCH(QString, dialog);
+    QFETCH(int, key);
+    QFETCH(test::RepeatStyle, repeats);
+    QFETCH(int, freshKey);
+    std::unique_ptr<QDialog> d;
+    if (dialog == "about")
+      d = std::make_unique<AboutBox>();
+    else
+      d = std::make_unique<ResultsDialog>();
+    d->show();
+    QVERIFY(QTest::qWaitForWindowActive(d.get()));
+    test::Repeats(d.get(), Qt::Key(key), 5, repeats, true);
+    QVERIFY2(d->isVisible(), "a key held from before closed the dialog");
+    // Repeats without a new press still do nothing.
+    test::Repeats(d.get(), Qt::Key(key), 2, repeats, false);
+    QVERIFY(d->isVisible());
+    test::Stroke(d.get(), Qt::Key(freshKey), 3);
+    QVERIFY2(!d->isVisible(), "a key pressed in the open dialog did not close it");
+    QCOMPARE(d->result(), int(QDialog::Accepted));
   }
 
   void everyShowingIsAFreshDialog() {

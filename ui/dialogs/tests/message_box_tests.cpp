@@ -13,6 +13,7 @@
 
 #include "ui/dialogs/dialogs.h"
 #include "ui/dialogs/message_box.h"
+#include "ui/dialogs/tests/key_strokes.h"
 
 using namespace tovarin::ui;
 using Answers = QList<int>;
@@ -154,6 +155,48 @@ class MessageBoxTest : public QObject {
     QCOMPARE(seenText, QString("本文"));
     QCOMPARE(seenDetails, details);
     QCOMPARE(toggleText, QString("詳細を表示..."));
+  }
+
+  // A key held since before the box opened does nothing in it, neither its repeats nor
+  // its release; a key pressed while it is open answers, repeats and all.
+  void heldKeys_data() {
+    using tovarin::ui::test::RepeatStyle;
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<RepeatStyle>("repeats");
+    QTest::addColumn<int>("freshKey");  // the key then pressed while it is open
+    QTest::addColumn<int>("answer");
+    const std::pair<const char*, RepeatStyle> styles[] = {{"marked repeats", RepeatStyle::Marked},
+                                                          {"presses only", RepeatStyle::PressesOnly},
+                                                          {"repeats read apart", RepeatStyle::ReadApart}};
+    for (const auto& [name, repeats] : styles) {
+      const QString row = QString::fromLatin1(name) + ", ";
+      QTest::newRow(qPrintable(row + "OK, space")) << 64 << int(Qt::Key_Space) << repeats << int(Qt::Key_Space) << 1;
+      QTest::newRow(qPrintable(row + "OK, Return")) << 0 << int(Qt::Key_Return) << repeats << int(Qt::Key_Return) << 1;
+      QTest::newRow(qPrintable(row + "Yes No, Return")) << 324 << int(Qt::Key_Return) << repeats << int(Qt::Key_Return) << 7;
+      QTest::newRow(qPrintable(row + "Yes No, Y (the Yes mnemonic)")) << 324 << int(Qt::Key_Y) << repeats << int(Qt::Key_Y) << 6;
+      QTest::newRow(qPrintable(row + "Yes No, space then N")) << 4 << int(Qt::Key_Space) << repeats << int(Qt::Key_N) << 7;
+    }
+  }
+  void heldKeys() {
+    QFETCH(int, style);
+    QFETCH(int, key);
+    QFETCH(tovarin::ui::test::RepeatStyle, repeats);
+    QFETCH(int, freshKey);
+    QFETCH(int, answer);
+    std::unique_ptr<QMessageBox> box = MakeMessageBox(nullptr, "本文", style);
+    box->show();
+    QVERIFY(QTest::qWaitForWindowActive(box.get()));
+    tovarin::ui::test::Repeats(box.get(), Qt::Key(key), 5, repeats, true);
+    QTest::qWait(200);  // a mnemonic clicks after a short flash
+    QVERIFY2(box->isVisible(), "a key held from before closed the box");
+    QVERIFY(box->clickedButton() == nullptr);
+    // Repeats without a new press still do nothing.
+    tovarin::ui::test::Repeats(box.get(), Qt::Key(key), 2, repeats, false);
+    QVERIFY(box->isVisible());
+    tovarin::ui::test::Stroke(box.get(), Qt::Key(freshKey), 3);
+    QTRY_VERIFY2(!box->isVisible(), "a key pressed in the open box did not answer it");
+    QCOMPARE(AnswerCode(*box), answer);
   }
 };
 

@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# `tovarin --watch STAGE.TVD` under a real X server: a new title saved in place, by a
+# new file renamed over the old one, and by deleting and recreating the file shows in
+# the window's caption within a second each time; a refused save gives one message box
+# and no more; without the watch, F5 loads a plain change.
+#   under_xvfb.sh watch_game_under_x.sh <tovarin executable>
+# Exits 77 (skipped) when xdotool is not installed (under_xvfb.sh: Xvfb).
+set -euo pipefail
+game=$1
+
+for tool in xdotool xwininfo; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIP: $tool is not installed (scripts/deps.sh installs it)"
+    exit 77
+  fi
+done
+
+work=$(mktemp -d)
+game_pid=""
+stop_game() {
+  if [ -n "$game_pid" ]; then
+    kill "$game_pid" 2>/dev/null || true
+    wait "$game_pid" 2>/dev/null || true
+  fi
+  game_pid=""
+}
+finish() {
+  stop_game
+  rm -rf "$work"
+}
+trap finish EXIT
+
+fail() {
+  echo "FAIL: $*"
+  [ -f "$work/game.log" ] && sed 's/^/  game: /' "$work/game.log"
+  exit 1
+}
+
+[ -n "${DISPLAY:-}" ] || fail "no X display: run it through under_xvfb.sh"
+
+stage="$work/STAGE.TVD"
+stage_text() {  # title
+  printf '%s\r\n' "$1" 40 5 3 6 1 "1,2,60,80" "1,2,0,0,100" "1,-2,0,0,100" 4 "見事" 90 a 70 b 50 c 30 d
+}
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null || true; }
+message='^Tovarin v1\.0$'  # a message box; the main window's caption also names the stage
+# Waits up to $2 ms for the caption to name stage $1; says how long it took.
+caption_within() {
+  local start
+  start=$(now_ms)
+  while [ $(($(now_ms) - start)) -le "$2" ]; do
+    if [ -n "$(visible "^Tovarin v1\\.0 $1\$")" ]; then
+      echo "$(($(now_ms) - start)) ms"
+      return 0
+    fi
+    sleep 0.02
+  done
+  return 1
+}
+
+start_game() {  # arguments
+  (cd "$(dirname "$game")" && exec "$game" "$@") >"$work/game.log" 2>&1 &
+  game_pid=$!
+}
+
+stage_text "watch start" >"$stage"
+start_game --watch "$stage"
+caption_within "watch start" 20000 >/dev/null || fail "the game did not open the stage"
+sleep 0.5
+
+# In place.
+stage_text "saved in place" >"$stage"
+took=$(caption_within "saved in place" 1000) || fail "the caption did not follow a save in place within a second"
+echo "in place: $took"
+sleep 0.3
+# A new file renamed over the old one.
+stage_text "renamed over" >"$work/.STAGE.TVD.new"
+mv -f "$work/.STAGE.TVD.new" "$stage"
+took=$(caption_within "renamed over" 1000) || fail "the caption did not follow a rename over within a second"
+echo "renamed over: $took"
+sleep 0.3
+# Deleted, then made again.
+rm -f "$stage"
+sleep 0.05
+stage_text "recreated" >"$stage"
+took=$(caption_within "recreated" 1000) || fail "the caption did not follow a delete and recreate within a second"
+echo "deleted and recreated: $took"
+sleep 0.3
+# And once more in place, after the file was replaced twice.
+stage_text "in place again" >"$stage"
+caption_within "in place again" 1000 >/dev/null || fail "the watch did not survive the replaced file"
+
+# A refused save: one message box, not another for the same file.
+printf '"broken"\r\n' >"$stage"
+box=""
+for _ in $(seq 40); do
+  box=$(visible "$message" | head -n1)
+  [ -n "$box" ] && break
+  sleep 0.05
+done
+[ -n "$box" ] || fail "a refused save gave no message box within two seconds"
+sleep 1.5
+[ "$(visible "$message" | wc -l)" -eq 1 ] || fail "a refused save gave more than one message box"
+[ -n "$(visible '^Tovarin v1\.0 in place again$')" ] || fail "a refused save changed the stage in play"
+xdotool windowfocus --sync "$box"
+xdotool key Return
+sleep 1.5
+[ -z "$(visible "$message")" ] || fail "the refused save's message came again after it was closed"
+# Fixed, it plays.
+stage_text "fixed" >"$stage"
+caption_within "fixed" 1000 >/dev/null || fail "the fixed file was not loaded"
+stop_game
+
+# Without the watch, a plain change waits for F5.
+stage_text "before F5" >"$stage"
+start_game "$stage"
+caption_within "before F5" 20000 >/dev/null || fail "the game did not open the stage"
+main=$(visible '^Tovarin v1\.0 before F5$' | head -n1)
+stage_text "after F5" >"$stage"
+sleep 1
+[ -n "$(visible '^Tovarin v1\.0 before F5$')" ] || fail "without --watch the stage followed its file"
+xdotool windowfocus --sync "$main"
+xdotool key F5
+caption_within "after F5" 1000 >/dev/null || fail "F5 did not reload the changed stage"
+
+echo "PASS: the caption followed each save; one message for a refused save; F5 reloads"
