@@ -1,4 +1,5 @@
-// Sound effects: where a name is found, silence when it is not, and the generated waves.
+// Sound effects: where a name is found, which file is taken (none too large to be a sound
+// effect), silence when none is, and the generated waves.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,27 @@ quint32 Le(const QByteArray& b, int at, int bytes) {
   quint32 v = 0;
   for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | quint8(b[at + i]);
   return v;
+}
+
+void PutLe(QByteArray& b, quint32 v, int bytes) {
+  for (int i = 0; i < bytes; ++i) b.append(char((v >> (8 * i)) & 0xff));
+}
+
+// A mono 16-bit wave of `frames` samples, each `value`.
+QByteArray Wave(int frames, qint16 value) {
+  QByteArray b("RIFF");
+  PutLe(b, quint32(36 + 2 * frames), 4);
+  b += "WAVEfmt ";
+  for (auto [v, n] : {std::pair{16, 4}, {1, 2}, {1, 2}, {8000, 4}, {16000, 4}, {2, 2}, {16, 2}}) PutLe(b, quint32(v), n);
+  b += "data";
+  PutLe(b, quint32(2 * frames), 4);
+  for (int i = 0; i < frames; ++i) PutLe(b, quint16(value), 2);
+  return b;
+}
+
+bool Write(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 bool Touch(const QString& path) {
@@ -43,6 +65,8 @@ class SoundTest : public QObject {
     QVERIFY(Touch(besideProgram));
     QVERIFY(Touch(QDir(here.path()).filePath(name)));
     QCOMPARE(QtSound::Locate(name), QFileInfo(QDir(here.path()).filePath(name)).absoluteFilePath());
+    QCOMPARE(QtSound::Candidates(name), (QStringList{QFileInfo(QDir(here.path()).filePath(name)).absoluteFilePath(),
+                                                     QFileInfo(besideProgram).absoluteFilePath()}));
     QFile::remove(QDir(here.path()).filePath(name));
     QCOMPARE(QtSound::Locate(name), QFileInfo(besideProgram).absoluteFilePath());
     QFile::remove(besideProgram);
@@ -51,6 +75,38 @@ class SoundTest : public QObject {
     QVERIFY(QDir(here.path()).mkdir(name));
     QCOMPARE(QtSound::Locate(name), QString());
     QCOMPARE(QtSound::Locate(QString()), QString());
+  }
+
+  void aFileTooLargeForASoundEffectIsPassedOver_data() {
+    QTest::addColumn<qint64>("hereBytes");
+    QTest::addColumn<int>("expected");  // the value of the samples taken; 0: none
+    // The wave in the current folder holds 1s, the one beside the program 2s.
+    QTest::newRow("small: taken") << qint64(1000) << 1;
+    QTest::newRow("16 MB exactly: taken") << QtSound::kMaxWaveBytes << 1;
+    QTest::newRow("two bytes more: the program's own") << QtSound::kMaxWaveBytes + 2 << 2;
+    QTest::newRow("not a wave: the program's own") << qint64(-1) << 2;
+  }
+  void aFileTooLargeForASoundEffectIsPassedOver() {
+    QFETCH(qint64, hereBytes);
+    QFETCH(int, expected);
+    const QString name = QStringLiteral("tovarin-size-test.wav");
+    const QString besideProgram = QDir(QCoreApplication::applicationDirPath()).filePath(name);
+    QTemporaryDir here;
+    QVERIFY(here.isValid());
+    InFolder cd(here.path());
+    // Whole 16-bit frames; the RIFF header is 44 bytes.
+    const QByteArray local = hereBytes < 0 ? QByteArray("RIFF....WAVEjunk") : Wave(int((hereBytes - 44) / 2), 1);
+    QVERIFY(Write(QDir(here.path()).filePath(name), local));
+    QCOMPARE(QFileInfo(QDir(here.path()).filePath(name)).size(), hereBytes < 0 ? local.size() : hereBytes);
+    QVERIFY(Write(besideProgram, Wave(10, 2)));
+    const auto clip = QtSound::LoadWave(name);
+    QFile::remove(besideProgram);
+    QVERIFY(clip);
+    QCOMPARE(int(clip->samples.front()), expected);
+    QCOMPARE(int(clip->samples.back()), expected);
+    // Neither readable: silent.
+    QVERIFY(Write(QDir(here.path()).filePath(name), Wave(int(QtSound::kMaxWaveBytes / 2), 3)));
+    QVERIFY(!QtSound::LoadWave(name));
   }
 
   void missingSoundsAreSilentAndHarmless() {
