@@ -6,6 +6,7 @@
 #   under_xvfb.sh sound_on_pulseaudio.sh CASE <tovarin executable> <stages folder>
 # CASE: first-shot     every shot is heard, the first one included;
 #       server-later   the game starts with no sound server; one started later is heard;
+#       server-restart the server is restarted while the game runs; it is heard again;
 #       server-frozen  the server is stopped (SIGSTOP) before the first shot: the game
 #                      goes on ticking, and sounds again after SIGCONT.
 # Exits 77 (skipped) only when PulseAudio or the tools cannot run here at all.
@@ -153,6 +154,20 @@ case "$case" in
     read -r _ heard _ loud _ < <(analyse sound "$work/game.raw")
     echo "after the server started: heard $heard onset(s), $loud loud samples, of $(plays) shots in all"
     [ "$heard" -ge 2 ] || fail "the sound server started after the game is never heard from it"
+    ;;
+  server-restart)
+    start_game "$stages/SPACED.TVD"
+    hold_space 1
+    stop_pulse
+    sleep 0.5
+    start_pulse || fail "PulseAudio did not start a second time"
+    start_recording "$work/game.raw"
+    hold_space 6  # the game's retry pause, Qt's reconnection
+    sleep 0.6
+    stop_recording
+    read -r _ heard _ loud _ < <(analyse sound "$work/game.raw")
+    echo "after the server restarted: heard $heard onset(s), $loud loud samples"
+    [ "$heard" -ge 2 ] || fail "the game is not heard again after the sound server restarted"
     ;;
   server-frozen)
     start_game "$stages/RAPID.TVD"  # a shot every tick

@@ -3,9 +3,14 @@
 // failed output again. (That the output is fed and heard on a real sound server is
 // checked by tests/sound_server.)
 #include <QFile>
+#include <QTemporaryDir>
 #include <atomic>
 #include <cstring>
 #include <thread>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <QtTest>
 #include <vector>
 
@@ -234,6 +239,40 @@ class SoundMixerTest : public QObject {
       else if (parts[0] == "clear") gate.clear();
       else QVERIFY2(gate.mayTry(ns) == (parts[0] == "may"), step.constData());
     }
+  }
+
+  void aSoundServerThatNeverAnswersDoesNotHoldUpPlays() {
+    // A socket that takes connections and never answers, as a stopped server does: the
+    // output's thread waits on it for good, plays return at once all the same.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("native")));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    QVERIFY(fd >= 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+    QVERIFY(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0);
+    QVERIFY(::listen(fd, 16) == 0);
+    qputenv("PULSE_SERVER", "unix:" + path);
+    {
+      SoundMixer m;
+      const int c = m.addClip(Clip(std::vector<std::int16_t>(2000, 100)));
+      QElapsedTimer clock;
+      clock.start();
+      qint64 longest = 0;
+      for (int i = 0; i < 100; ++i) {
+        QElapsedTimer one;
+        one.start();
+        m.play(c);
+        longest = std::max(longest, one.nsecsElapsed());
+        QTest::qWait(10);  // ticks go on; the output's thread is waiting on the server meanwhile
+      }
+      QVERIFY2(longest < 20'000'000, qPrintable(QString::number(longest / 1e6) + " ms"));
+      QVERIFY(!m.outputOpen());
+    }  // the mixer goes without waiting for the stuck thread for more than a moment
+    qunsetenv("PULSE_SERVER");
+    ::close(fd);
   }
 
   void playingFromAnotherThreadWhileMixing() {
