@@ -77,8 +77,8 @@ class SoundMixer {
   // sounds when it is fired or not at all (the output still opening, the server frozen).
   static constexpr std::int64_t kLateAfterNs = 500'000'000;
   // What the sound server holds ahead of what is heard, and how often it is topped up.
-  static constexpr int kBufferMs = 60;
-  static constexpr int kFeedEveryMs = 10;
+  static constexpr int kBufferMs = 80;
+  static constexpr int kFeedEveryMs = 20;
 
   // Without an output, nothing is played: the samples are only what mix() returns (tests).
   enum class Output { kOpen, kNone };

@@ -73,10 +73,16 @@ stop_pulse() {
   wait "$pulse_pid" 2>/dev/null || true
   pulse_pid=""
 }
-start_recording() {  # $1: file; the recorder needs a moment before it records
+start_recording() {  # $1: file
   parec --latency-msec=20 -d game_out.monitor --format=s16le --rate=22050 --channels=1 --raw >"$1" &
   rec_pid=$!
-  sleep 1
+  # The recorder needs a moment before it records, longer on a busy machine: go on once
+  # it has recorded half a second.
+  for _ in $(seq 200); do
+    [ "$(stat -c %s "$1")" -ge 22050 ] && return 0
+    sleep 0.05
+  done
+  fail "the harness is broken: parec records nothing from the null sink's monitor"
 }
 stop_recording() {
   kill "$rec_pid"
