@@ -2,6 +2,8 @@
 
 #include <QAudioDevice>
 #include <QAudioSink>
+#include <QDir>
+#include <QFile>
 #include <QMediaDevices>
 #include <QThread>
 #include <QTimer>
@@ -54,10 +56,21 @@ std::int16_t SampleAt(const char* p, quint32 encoding, quint32 bits) {
   }
 }
 
+// Whether a PulseAudio client configuration names a server of its own.
+bool NamesAServer(const QString& clientConf) {
+  QFile file(clientConf);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  while (!file.atEnd()) {
+    const QByteArray line = file.readLine(4096).trimmed();
+    if (line.startsWith("default-server") && line.contains('=')) return true;
+  }
+  return false;
+}
+
 // Whether a PulseAudio server (or PipeWire's) listens on the local socket the sound
 // system would use. Qt's PulseAudio backend gives up for good when its first connection
 // fails, so it is first used once a server is there. Where the server is named otherwise
-// (a network address), Qt is left to find it.
+// (a network address, a client configuration), Qt is left to find it.
 bool SoundServerListens() {
   QByteArray path;
   const QByteArray named = qgetenv("PULSE_SERVER").trimmed();
@@ -68,6 +81,9 @@ bool SoundServerListens() {
     if (first.startsWith("unix:")) path = first.mid(5);
     else if (first.startsWith('/')) path = first;
     else return true;
+  } else if (NamesAServer(QDir::homePath() + QStringLiteral("/.config/pulse/client.conf")) ||
+             NamesAServer(QStringLiteral("/etc/pulse/client.conf"))) {
+    return true;
   } else if (qEnvironmentVariableIsSet("PULSE_RUNTIME_PATH")) {
     path = qgetenv("PULSE_RUNTIME_PATH") + "/native";
   } else if (qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
