@@ -22,16 +22,21 @@ void PutLe(QByteArray& b, quint32 v, int bytes) {
   for (int i = 0; i < bytes; ++i) b.append(char((v >> (8 * i)) & 0xff));
 }
 
-// A mono 16-bit wave of `frames` samples, each `value`.
-QByteArray Wave(int frames, qint16 value) {
+// A mono 16-bit wave file of `bytes` bytes in all (44 of them the header) whose first and
+// last samples are `value`, the others silence; written sparsely, so 16 MB cost nothing.
+bool WriteWave(const QString& path, qint64 bytes, qint16 value) {
+  const quint32 dataBytes = quint32(bytes - 44);
   QByteArray b("RIFF");
-  PutLe(b, quint32(36 + 2 * frames), 4);
+  PutLe(b, 36 + dataBytes, 4);
   b += "WAVEfmt ";
   for (auto [v, n] : {std::pair{16, 4}, {1, 2}, {1, 2}, {8000, 4}, {16000, 4}, {2, 2}, {16, 2}}) PutLe(b, quint32(v), n);
   b += "data";
-  PutLe(b, quint32(2 * frames), 4);
-  for (int i = 0; i < frames; ++i) PutLe(b, quint16(value), 2);
-  return b;
+  PutLe(b, dataBytes, 4);
+  QByteArray sample;
+  PutLe(sample, quint16(value), 2);
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly) && f.write(b) == 44 && f.write(sample) == 2 && f.resize(bytes) &&
+         f.seek(bytes - 2) && f.write(sample) == 2;
 }
 
 bool Write(const QString& path, const QByteArray& bytes) {
@@ -94,18 +99,18 @@ class SoundTest : public QObject {
     QTemporaryDir here;
     QVERIFY(here.isValid());
     InFolder cd(here.path());
-    // Whole 16-bit frames; the RIFF header is 44 bytes.
-    const QByteArray local = hereBytes < 0 ? QByteArray("RIFF....WAVEjunk") : Wave(int((hereBytes - 44) / 2), 1);
-    QVERIFY(Write(QDir(here.path()).filePath(name), local));
-    QCOMPARE(QFileInfo(QDir(here.path()).filePath(name)).size(), hereBytes < 0 ? local.size() : hereBytes);
-    QVERIFY(Write(besideProgram, Wave(10, 2)));
+    const QString local = QDir(here.path()).filePath(name);
+    if (hereBytes < 0) QVERIFY(Write(local, "RIFF....WAVEjunk"));
+    else QVERIFY(WriteWave(local, hereBytes, 1));
+    if (hereBytes >= 0) QCOMPARE(QFileInfo(local).size(), hereBytes);
+    QVERIFY(WriteWave(besideProgram, 64, 2));
     const auto clip = QtSound::LoadWave(name);
     QFile::remove(besideProgram);
     QVERIFY(clip);
     QCOMPARE(int(clip->samples.front()), expected);
     QCOMPARE(int(clip->samples.back()), expected);
     // Neither readable: silent.
-    QVERIFY(Write(QDir(here.path()).filePath(name), Wave(int(QtSound::kMaxWaveBytes / 2), 3)));
+    QVERIFY(WriteWave(local, QtSound::kMaxWaveBytes + 2, 3));
     QVERIFY(!QtSound::LoadWave(name));
   }
 
