@@ -7,8 +7,8 @@
 # CASE: first-shot     every shot is heard, the first one included;
 #       server-later   the game starts with no sound server; one started later is heard;
 #       server-restart the server is restarted while the game runs; it is heard again;
-#       server-frozen  the server is stopped (SIGSTOP) before the first shot: the game
-#                      goes on ticking, and sounds again after SIGCONT.
+#       server-frozen  the server is stopped (SIGSTOP) before the game starts: the game
+#                      goes on ticking while it fires, and sounds after SIGCONT.
 # Exits 77 (skipped) only when PulseAudio or the tools cannot run here at all.
 set -euo pipefail
 case=$1
@@ -176,9 +176,11 @@ case "$case" in
     [ "$heard" -ge 2 ] || fail "the game is not heard again after the sound server restarted"
     ;;
   server-frozen)
-    start_game "$stages/RAPID.TVD"  # a shot every tick
+    # Stopped before the game starts: its sound system first meets the server stopped
+    # (connecting, listing the outputs, opening one), and so does every shot.
     start_recording "$work/game.raw"
     kill -STOP "$pulse_pid"
+    start_game "$stages/RAPID.TVD"  # a shot every tick
     xdotool keydown --window "$wid" space
     sleep 0.5
     from=$(now)
