@@ -2,26 +2,50 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QAudioDevice>
-#include <QMediaDevices>
-#include <QSoundEffect>
-#include <QUrl>
-
-#include "ui/sound_mixer.h"
 
 namespace tovarin::ui {
+
+namespace {
+
+// The wave in one file, or nothing if it is too large, unreadable or not a wave we read.
+std::optional<SoundClip> ReadWave(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  // The size is checked on what is read, too: the file may grow under us.
+  if (file.size() > QtSound::kMaxWaveBytes) return std::nullopt;
+  const QByteArray bytes = file.read(QtSound::kMaxWaveBytes + 1);
+  if (bytes.size() > QtSound::kMaxWaveBytes) return std::nullopt;
+  return DecodeWave(bytes);
+}
+
+}  // namespace
 
 QtSound::QtSound() = default;
 QtSound::~QtSound() = default;
 
+QStringList QtSound::Candidates(const QString& fileName) {
+  QStringList found;
+  if (fileName.isEmpty()) return found;
+  for (const QDir& dir : {QDir::current(), QDir(QCoreApplication::applicationDirPath())}) {
+    const QFileInfo info(dir, fileName);
+    if (info.isFile() && !found.contains(info.absoluteFilePath())) found << info.absoluteFilePath();
+  }
+  return found;
+}
+
 QString QtSound::Locate(const QString& fileName) {
-  if (fileName.isEmpty()) return {};
-  const QFileInfo here(QDir::current(), fileName);
-  if (here.isFile()) return here.absoluteFilePath();
-  const QFileInfo beside(QDir(QCoreApplication::applicationDirPath()), fileName);
-  if (beside.isFile()) return beside.absoluteFilePath();
-  return {};
+  const QStringList found = Candidates(fileName);
+  return found.isEmpty() ? QString() : found.first();
+}
+
+std::optional<SoundClip> QtSound::LoadWave(const QString& fileName) {
+  for (const QString& path : Candidates(fileName)) {
+    std::optional<SoundClip> clip = ReadWave(path);
+    if (clip && !clip->samples.empty()) return clip;
+  }
+  return std::nullopt;
 }
 
 QtSound::Entry& QtSound::entryFor(const std::string& fileName) {
@@ -29,24 +53,10 @@ QtSound::Entry& QtSound::entryFor(const std::string& fileName) {
     if (e->name == fileName) return *e;
   auto entry = std::make_unique<Entry>();
   entry->name = fileName;
-  const QString path = Locate(QString::fromUtf8(fileName.data(), qsizetype(fileName.size())));
-  // A sound that is in neither folder, or a machine without sound output, stays
-  // silent: the entry has no voices.
-  if (!path.isEmpty()) {
-    QFile file(path);
-    std::optional<SoundClip> clip;
-    if (file.open(QIODevice::ReadOnly)) clip = DecodeWave(file.readAll());
-    if (clip) {
-      if (!mixer_) mixer_ = std::make_unique<SoundMixer>();
-      entry->clip = mixer_->addClip(std::move(*clip));
-    }
-  }
-  if (entry->clip < 0 && !path.isEmpty() && !QMediaDevices::audioOutputs().isEmpty()) {
-    const QUrl url = QUrl::fromLocalFile(path);
-    for (auto& voice : entry->voices) {
-      voice = std::make_unique<QSoundEffect>();
-      voice->setSource(url);
-    }
+  // A sound that is in neither folder, or none of whose files can be read, stays silent.
+  if (std::optional<SoundClip> clip = LoadWave(QString::fromUtf8(fileName.data(), qsizetype(fileName.size())))) {
+    if (!mixer_) mixer_ = std::make_unique<SoundMixer>();
+    entry->clip = mixer_->addClip(std::move(*clip));
   }
   entries_.push_back(std::move(entry));
   return *entries_.back();
@@ -68,24 +78,8 @@ bool QtSound::isReady(const std::string& fileName) const {
 }
 
 void QtSound::PlaySoundFile(const std::string& fileName) {
-  Entry& e = entryFor(fileName);
-  if (e.clip >= 0) {
-    mixer_->play(e.clip);
-    return;
-  }
-  if (!e.voices[0]) return;
-  // A free voice if there is one, else the one that started longest ago.
-  for (int i = 0; i < kVoices; ++i) {
-    QSoundEffect* voice = e.voices[(e.next + i) % kVoices].get();
-    if (!voice->isPlaying()) {
-      e.next = (e.next + i + 1) % kVoices;
-      voice->play();
-      return;
-    }
-  }
-  QSoundEffect* oldest = e.voices[e.next].get();
-  e.next = (e.next + 1) % kVoices;
-  oldest->play();
+  const Entry& e = entryFor(fileName);
+  if (e.clip >= 0) mixer_->play(e.clip);
 }
 
 }  // namespace tovarin::ui

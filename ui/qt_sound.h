@@ -1,18 +1,16 @@
 #pragma once
-// The two sound effects, played through Qt Multimedia without ever waiting.
+// The two sound effects, mixed and played through Qt Multimedia without ever waiting.
 #include <QString>
-#include <array>
+#include <QStringList>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/sound.h"
-
-class QSoundEffect;
+#include "ui/sound_mixer.h"
 
 namespace tovarin::ui {
-
-class SoundMixer;
 
 class QtSound : public Sound {
  public:
@@ -29,20 +27,24 @@ class QtSound : public Sound {
   bool isReady(const std::string& fileName) const;
   void PlaySoundFile(const std::string& fileName) override;
 
-  // A name is looked up in the current folder, then in the program's own folder;
-  // empty when it is in neither.
+  // A name is looked up in the current folder, then in the program's own folder: the
+  // files of that name that exist there, in that order.
+  static QStringList Candidates(const QString& fileName);
+  // The first of them; empty when it is in neither.
   static QString Locate(const QString& fileName);
 
-  // How many voices of a sound may overlap (a rapid fire of shots).
-  static constexpr int kVoices = 4;
+  // The sound of that name: the first of the candidates that is a wave this program
+  // reads and holds any sound; nothing when none is.
+  static std::optional<SoundClip> LoadWave(const QString& fileName);
+
+  // No sound effect is this large: a bigger file is not read (it would stall the game and
+  // hold its size in memory), and the next candidate is taken.
+  static constexpr qint64 kMaxWaveBytes = 16 * 1024 * 1024;
 
  private:
   struct Entry {
     std::string name;
-    // A 16-bit PCM wave is played through the mixer; anything else through Qt's player.
-    int clip = -1;
-    std::array<std::unique_ptr<QSoundEffect>, kVoices> voices;
-    int next = 0;
+    int clip = -1;  // -1: silent (no readable wave of that name)
   };
   Entry& entryFor(const std::string& fileName);
 

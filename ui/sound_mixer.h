@@ -3,19 +3,28 @@
 // Playing a sound then costs a few additions per sample: no audio stream opened and
 // closed for every shot (which is what one QSoundEffect per voice costs, 64 times a
 // second when the trigger is held).
+//
+// Everything that can wait on the sound server (finding the default output, opening,
+// feeding and closing it) runs on a thread of the mixer's own, which owns the output.
+// The window thread only starts voices, so a frozen or absent sound server never stops
+// the game's ticks; a shot that cannot sound at once is dropped, never waited for.
 #include <QAudioFormat>
 #include <QByteArray>
-#include <QIODevice>
-#include <QTimer>
+#include <QLoggingCategory>
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
-class QAudioSink;
+class QThread;
 
 namespace tovarin::ui {
+
+// Plays, and the output opening, failing and closing (QT_LOGGING_RULES="tovarin.sound.debug=true").
+Q_DECLARE_LOGGING_CATEGORY(lcSound)
 
 // A sound as 16-bit samples, interleaved when it has more than one channel.
 struct SoundClip {
@@ -24,51 +33,83 @@ struct SoundClip {
   std::vector<std::int16_t> samples;
 };
 
-// Reads a wave file of 16-bit PCM; nothing for anything else (other encodings are
-// left to Qt's own player).
+// Reads a wave file of integer PCM (8, 16, 24 or 32 bits) or 32-bit float, with one or
+// two channels, as 16-bit samples; nothing for anything else.
 std::optional<SoundClip> DecodeWave(const QByteArray& bytes);
 
-class SoundMixer : public QIODevice {
+// The same sound at another rate or channel count (linear interpolation; two channels
+// are averaged into one, one is copied into two).
+SoundClip ConvertClip(const SoundClip& clip, int sampleRate, int channels);
+
+// When to try the output again after it could not be opened or broke: at a later shot
+// after a pause, neither on every shot (each try may wait on the server) nor never (a
+// sound server may start, or come back, while the game runs).
+class RetryGate {
+ public:
+  explicit RetryGate(std::int64_t pauseNs) : pause_(pauseNs) {}
+  bool mayTry(std::int64_t nowNs) const { return !failed_ || nowNs - failedAt_ >= pause_; }
+  void failed(std::int64_t nowNs) {
+    failed_ = true;
+    failedAt_ = nowNs;
+  }
+  // A success, or news that the outputs changed: the next shot may try at once.
+  void clear() { failed_ = false; }
+
+ private:
+  std::int64_t pause_;
+  std::int64_t failedAt_ = 0;
+  bool failed_ = false;
+};
+
+struct MixState;
+class SoundOutput;
+
+class SoundMixer {
  public:
   // How many voices of one clip may overlap; a further play restarts the one that
   // started longest ago.
   static constexpr int kVoicesPerClip = 4;
   // The output closes after this long without a sound, so a quiet game costs nothing.
   static constexpr int kCloseAfterMs = 1500;
+  // After the output failed to open, or broke, it is tried again at a shot this long after.
+  static constexpr int kRetryAfterMs = 2000;
+  // A voice that the output has not begun this long after its play is dropped: a shot
+  // sounds when it is fired or not at all (the output still opening, the server frozen).
+  static constexpr std::int64_t kLateAfterNs = 500'000'000;
+  // What the sound server holds ahead of what is heard, and how often it is topped up.
+  static constexpr int kBufferMs = 80;
+  static constexpr int kFeedEveryMs = 20;
 
-  SoundMixer();
-  ~SoundMixer() override;
+  // Without an output, nothing is played: the samples are only what mix() returns (tests).
+  enum class Output { kOpen, kNone };
+  explicit SoundMixer(Output output = Output::kOpen);
+  ~SoundMixer();
+  SoundMixer(const SoundMixer&) = delete;
+  SoundMixer& operator=(const SoundMixer&) = delete;
 
-  // Takes a clip and returns its number; -1 when its rate or channels differ from the
-  // first clip's (one output format for all).
+  // Takes a clip, converted to the first clip's rate and channels (one output format for
+  // all), and returns its number; -1 for an empty clip.
   int addClip(SoundClip clip);
-  // Starts a voice of the clip, opening the output if it is closed.
+  // Starts a voice of the clip and, if the output is closed, asks for it to be opened.
+  // Never waits for the sound server.
   void play(int clip);
   bool isPlaying() const;
 
   // Mixes the next `frames` frames of every voice into `out` (saturating), advancing them.
+  // The output does this on its own thread; tests call it directly.
   void mix(std::int16_t* out, int frames);
 
   QAudioFormat format() const;
 
- protected:
-  qint64 readData(char* data, qint64 maxSize) override;
-  qint64 writeData(const char*, qint64) override { return -1; }
+  // Whether the output is open and being fed.
+  bool outputOpen() const;
+  // Replaces the clock that stamps and ages voices (tests).
+  void setClock(std::function<std::int64_t()> nowNs);
 
  private:
-  struct Voice {
-    int clip = -1;
-    std::size_t at = 0;  // next sample
-    std::uint64_t started = 0;
-  };
-  void closeWhenQuiet();
-
-  std::vector<SoundClip> clips_;
-  std::array<Voice, 16> voices_{};
-  std::uint64_t plays_ = 0;
-  std::unique_ptr<QAudioSink> sink_;
-  bool sinkFailed_ = false;
-  QTimer quiet_;
+  std::shared_ptr<MixState> state_;
+  QThread* thread_ = nullptr;
+  SoundOutput* output_ = nullptr;  // lives on thread_
 };
 
 }  // namespace tovarin::ui

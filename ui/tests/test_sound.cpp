@@ -1,4 +1,5 @@
-// Sound effects: where a name is found, silence when it is not, and the generated waves.
+// Sound effects: where a name is found, which file is taken (none too large to be a sound
+// effect), silence when none is, and the generated waves.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,32 @@ quint32 Le(const QByteArray& b, int at, int bytes) {
   quint32 v = 0;
   for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | quint8(b[at + i]);
   return v;
+}
+
+void PutLe(QByteArray& b, quint32 v, int bytes) {
+  for (int i = 0; i < bytes; ++i) b.append(char((v >> (8 * i)) & 0xff));
+}
+
+// A mono 16-bit wave file of `bytes` bytes in all (44 of them the header) whose first and
+// last samples are `value`, the others silence; written sparsely, so 16 MB cost nothing.
+bool WriteWave(const QString& path, qint64 bytes, qint16 value) {
+  const quint32 dataBytes = quint32(bytes - 44);
+  QByteArray b("RIFF");
+  PutLe(b, 36 + dataBytes, 4);
+  b += "WAVEfmt ";
+  for (auto [v, n] : {std::pair{16, 4}, {1, 2}, {1, 2}, {8000, 4}, {16000, 4}, {2, 2}, {16, 2}}) PutLe(b, quint32(v), n);
+  b += "data";
+  PutLe(b, dataBytes, 4);
+  QByteArray sample;
+  PutLe(sample, quint16(value), 2);
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly) && f.write(b) == 44 && f.write(sample) == 2 && f.resize(bytes) &&
+         f.seek(bytes - 2) && f.write(sample) == 2;
+}
+
+bool Write(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 bool Touch(const QString& path) {
@@ -43,6 +70,8 @@ class SoundTest : public QObject {
     QVERIFY(Touch(besideProgram));
     QVERIFY(Touch(QDir(here.path()).filePath(name)));
     QCOMPARE(QtSound::Locate(name), QFileInfo(QDir(here.path()).filePath(name)).absoluteFilePath());
+    QCOMPARE(QtSound::Candidates(name), (QStringList{QFileInfo(QDir(here.path()).filePath(name)).absoluteFilePath(),
+                                                     QFileInfo(besideProgram).absoluteFilePath()}));
     QFile::remove(QDir(here.path()).filePath(name));
     QCOMPARE(QtSound::Locate(name), QFileInfo(besideProgram).absoluteFilePath());
     QFile::remove(besideProgram);
@@ -51,6 +80,38 @@ class SoundTest : public QObject {
     QVERIFY(QDir(here.path()).mkdir(name));
     QCOMPARE(QtSound::Locate(name), QString());
     QCOMPARE(QtSound::Locate(QString()), QString());
+  }
+
+  void aFileTooLargeForASoundEffectIsPassedOver_data() {
+    QTest::addColumn<qint64>("hereBytes");
+    QTest::addColumn<int>("expected");  // the value of the samples taken; 0: none
+    // The wave in the current folder holds 1s, the one beside the program 2s.
+    QTest::newRow("small: taken") << qint64(1000) << 1;
+    QTest::newRow("16 MB exactly: taken") << QtSound::kMaxWaveBytes << 1;
+    QTest::newRow("two bytes more: the program's own") << QtSound::kMaxWaveBytes + 2 << 2;
+    QTest::newRow("not a wave: the program's own") << qint64(-1) << 2;
+  }
+  void aFileTooLargeForASoundEffectIsPassedOver() {
+    QFETCH(qint64, hereBytes);
+    QFETCH(int, expected);
+    const QString name = QStringLiteral("tovarin-size-test.wav");
+    const QString besideProgram = QDir(QCoreApplication::applicationDirPath()).filePath(name);
+    QTemporaryDir here;
+    QVERIFY(here.isValid());
+    InFolder cd(here.path());
+    const QString local = QDir(here.path()).filePath(name);
+    if (hereBytes < 0) QVERIFY(Write(local, "RIFF....WAVEjunk"));
+    else QVERIFY(WriteWave(local, hereBytes, 1));
+    if (hereBytes >= 0) QCOMPARE(QFileInfo(local).size(), hereBytes);
+    QVERIFY(WriteWave(besideProgram, 64, 2));
+    const auto clip = QtSound::LoadWave(name);
+    QFile::remove(besideProgram);
+    QVERIFY(clip);
+    QCOMPARE(int(clip->samples.front()), expected);
+    QCOMPARE(int(clip->samples.back()), expected);
+    // Neither readable: silent.
+    QVERIFY(WriteWave(local, QtSound::kMaxWaveBytes + 2, 3));
+    QVERIFY(!QtSound::LoadWave(name));
   }
 
   void missingSoundsAreSilentAndHarmless() {

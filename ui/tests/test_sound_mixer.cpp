@@ -1,14 +1,28 @@
 // The mixer behind the sound effects: which waves it takes, and what it sends to the output
-// when voices start, overlap, run out and are restarted.
+// when voices start, overlap, run out, are restarted or come too late; when it tries a
+// failed output again. (That the output is fed and heard on a real sound server is
+// checked by tests/sound_server.)
 #include <QFile>
+#include <QTemporaryDir>
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <QtTest>
 #include <vector>
 
 #include "ui/sound_mixer.h"
 
+using tovarin::ui::ConvertClip;
 using tovarin::ui::DecodeWave;
+using tovarin::ui::RetryGate;
 using tovarin::ui::SoundClip;
 using tovarin::ui::SoundMixer;
+
+Q_DECLARE_METATYPE(std::vector<std::int16_t>)
 
 namespace {
 
@@ -84,8 +98,9 @@ class SoundMixerTest : public QObject {
     QVERIFY(stereo);
     QCOMPARE(stereo->channels, 2);
     QVERIFY(!DecodeWave(Wave(1, 1, 8000, 16, three, false)));  // data before its format
-    QVERIFY(!DecodeWave(Wave(1, 1, 8000, 8, "abc")));          // 8-bit
-    QVERIFY(!DecodeWave(Wave(3, 1, 8000, 32, "abcd")));        // float
+    QVERIFY(!DecodeWave(Wave(1, 1, 8000, 12, "abc")));         // 12-bit
+    QVERIFY(!DecodeWave(Wave(2, 1, 8000, 16, three)));         // ADPCM
+    QVERIFY(!DecodeWave(Wave(3, 1, 8000, 64, QByteArray(16, 0))));  // double
     QVERIFY(!DecodeWave(Wave(1, 3, 8000, 16, three)));         // three channels
     QVERIFY(!DecodeWave("RIFF"));
     QVERIFY(!DecodeWave(QByteArray()));
@@ -94,19 +109,63 @@ class SoundMixerTest : public QObject {
     QVERIFY(!DecodeWave(cut));
   }
 
+  void otherSampleFormatsBecome16Bits_data() {
+    QTest::addColumn<int>("encoding");
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<std::vector<std::int16_t>>("expected");
+    QTest::newRow("8-bit, unsigned") << 1 << 8 << QByteArray("\x80\xff\x00", 3)
+                                     << std::vector<std::int16_t>{0, 127 * 256, -32768};
+    QTest::newRow("24-bit") << 1 << 24 << QByteArray("\x99\x34\x12\x00\x00\x80", 6)
+                            << std::vector<std::int16_t>{0x1234, -32768};
+    QTest::newRow("32-bit") << 1 << 32 << QByteArray("\x00\x00\x34\x12\xff\xff\xff\xff", 8)
+                            << std::vector<std::int16_t>{0x1234, -1};
+    QByteArray floats;
+    for (float f : {0.5f, -1.0f, 2.0f}) {
+      quint32 raw;
+      std::memcpy(&raw, &f, 4);
+      PutLe(floats, raw, 4);
+    }
+    QTest::newRow("float, limited") << 3 << 32 << floats << std::vector<std::int16_t>{16384, -32767, 32767};
+  }
+  void otherSampleFormatsBecome16Bits() {
+    QFETCH(int, encoding);
+    QFETCH(int, bits);
+    QFETCH(QByteArray, data);
+    QFETCH(std::vector<std::int16_t>, expected);
+    const auto clip = DecodeWave(Wave(encoding, 1, 11025, bits, data));
+    QVERIFY(clip);
+    QCOMPARE(clip->samples, expected);
+  }
+
+  void clipsAreConvertedToTheOutputFormat() {
+    // Twice the rate: every other sample halfway between its neighbours; the end held.
+    QCOMPARE(ConvertClip(Clip({0, 100, 300}, 8000), 16000, 1).samples,
+             (std::vector<std::int16_t>{0, 50, 100, 200, 300, 300}));
+    QCOMPARE(ConvertClip(Clip({0, 1, 2, 3, 4, 5}, 16000), 8000, 1).samples, (std::vector<std::int16_t>{0, 2, 4}));
+    QCOMPARE(ConvertClip(Clip({100, 300, -5, -7}, 8000, 2), 8000, 1).samples, (std::vector<std::int16_t>{200, -6}));
+    QCOMPARE(ConvertClip(Clip({9, -9}, 8000, 1), 8000, 2).samples, (std::vector<std::int16_t>{9, 9, -9, -9}));
+    // The mixer converts a later clip to the first one's format instead of refusing it.
+    SoundMixer m(SoundMixer::Output::kNone);
+    QCOMPARE(m.addClip(Clip({1, 2})), 0);
+    QCOMPARE(m.addClip(Clip({10, 20, 30, 40}, 44100)), 1);
+    m.play(1);
+    QCOMPARE(Mix(m, 3), (std::vector<std::int16_t>{10, 30, 0}));
+  }
+
   void oneOutputFormatForAllClips() {
-    SoundMixer m;
+    SoundMixer m(SoundMixer::Output::kNone);
     QCOMPARE(m.addClip(Clip({1, 2})), 0);
     QCOMPARE(m.addClip(Clip({3})), 1);
-    QCOMPARE(m.addClip(Clip({3}, 44100)), -1);
-    QCOMPARE(m.addClip(Clip({3, 4}, 22050, 2)), -1);
+    QCOMPARE(m.addClip(Clip({3}, 44100)), 2);
+    QCOMPARE(m.addClip(Clip({3, 4}, 22050, 2)), 3);
     QCOMPARE(m.addClip(Clip({})), -1);
     QCOMPARE(m.format().sampleRate(), 22050);
     QCOMPARE(m.format().channelCount(), 1);
   }
 
   void voicesAreSummedAndLimited() {
-    SoundMixer m;
+    SoundMixer m(SoundMixer::Output::kNone);
     const int a = m.addClip(Clip({100, 200, 300, 30000, 5}));
     const int b = m.addClip(Clip({-1, -2}));
     QCOMPARE(Mix(m, 3), (std::vector<std::int16_t>{0, 0, 0}));  // nothing playing: silence
@@ -127,7 +186,7 @@ class SoundMixerTest : public QObject {
   }
 
   void aFifthVoiceRestartsTheOldest() {
-    SoundMixer m;
+    SoundMixer m(SoundMixer::Output::kNone);
     std::vector<std::int16_t> ramp(100);
     for (int i = 0; i < 100; ++i) ramp[std::size_t(i)] = std::int16_t(i + 1);
     const int c = m.addClip(Clip(ramp));
@@ -142,15 +201,96 @@ class SoundMixerTest : public QObject {
     QCOMPARE(Mix(m, 1)[0], std::int16_t(1 + 32 + 22 + 12));
   }
 
-  void theOutputIsAskedForSamplesItCanPlay() {
-    // The output reads bytes; whole frames of 16-bit samples come back, silence included.
-    SoundMixer m;
-    m.addClip(Clip({7, 8}));
-    m.play(0);
-    char buffer[9];
-    QCOMPARE(m.read(buffer, 9), qint64(8));
-    QCOMPARE(std::int16_t(quint8(buffer[0]) | quint8(buffer[1]) << 8), std::int16_t(7));
-    QCOMPARE(std::int16_t(quint8(buffer[6]) | quint8(buffer[7]) << 8), std::int16_t(0));
+  void aPlayTheOutputCannotStartInTimeIsDropped() {
+    // The output is opening, or the sound server is frozen: a shot is heard when it is
+    // fired or not at all, never seconds late.
+    SoundMixer m(SoundMixer::Output::kNone);
+    std::int64_t now = 1'000'000'000;
+    m.setClock([&now] { return now; });
+    const int c = m.addClip(Clip({5, 6, 7}));
+    m.play(c);
+    now += SoundMixer::kLateAfterNs;  // just in time
+    QCOMPARE(Mix(m, 1), (std::vector<std::int16_t>{5}));
+    now += SoundMixer::kLateAfterNs * 10;  // a voice under way goes on
+    QCOMPARE(Mix(m, 1), (std::vector<std::int16_t>{6}));
+    Mix(m, 1);
+    m.play(c);
+    m.play(c);
+    now += SoundMixer::kLateAfterNs + 1;
+    QCOMPARE(Mix(m, 2), (std::vector<std::int16_t>{0, 0}));
+    QVERIFY(!m.isPlaying());
+  }
+
+  void aFailedOutputIsTriedAgainAfterAPause_data() {
+    QTest::addColumn<QList<QByteArray>>("steps");  // "fail@ms", "clear", "may@ms", "not@ms"
+    using L = QList<QByteArray>;
+    QTest::newRow("never failed") << L{"may@0", "may@1"};
+    QTest::newRow("not at every shot") << L{"fail@100", "not@100", "not@115", "not@2099", "may@2100", "may@5000"};
+    QTest::newRow("failed again") << L{"fail@0", "fail@2000", "not@3999", "may@4000"};
+    QTest::newRow("the outputs changed") << L{"fail@0", "clear", "may@1"};
+  }
+  void aFailedOutputIsTriedAgainAfterAPause() {
+    QFETCH(QList<QByteArray>, steps);
+    RetryGate gate(std::int64_t(SoundMixer::kRetryAfterMs) * 1'000'000);
+    for (const QByteArray& step : steps) {
+      const QList<QByteArray> parts = step.split('@');
+      const std::int64_t ns = parts.size() > 1 ? parts[1].toLongLong() * 1'000'000 : 0;
+      if (parts[0] == "fail") gate.failed(ns);
+      else if (parts[0] == "clear") gate.clear();
+      else QVERIFY2(gate.mayTry(ns) == (parts[0] == "may"), step.constData());
+    }
+  }
+
+  void aSoundServerThatNeverAnswersDoesNotHoldUpPlays() {
+    // A socket that takes connections and never answers, as a stopped server does: the
+    // output's thread waits on it for good, plays return at once all the same.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("native")));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    QVERIFY(fd >= 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+    QVERIFY(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0);
+    QVERIFY(::listen(fd, 16) == 0);
+    qputenv("PULSE_SERVER", "unix:" + path);
+    {
+      SoundMixer m;
+      const int c = m.addClip(Clip(std::vector<std::int16_t>(2000, 100)));
+      QElapsedTimer clock;
+      clock.start();
+      qint64 longest = 0;
+      for (int i = 0; i < 100; ++i) {
+        QElapsedTimer one;
+        one.start();
+        m.play(c);
+        longest = std::max(longest, one.nsecsElapsed());
+        QTest::qWait(10);  // ticks go on; the output's thread is waiting on the server meanwhile
+      }
+      QVERIFY2(longest < 20'000'000, qPrintable(QString::number(longest / 1e6) + " ms"));
+      QVERIFY(!m.outputOpen());
+    }  // the mixer goes without waiting for the stuck thread for more than a moment
+    qunsetenv("PULSE_SERVER");
+    ::close(fd);
+  }
+
+  void playingFromAnotherThreadWhileMixing() {
+    // The window thread starts voices while the output's thread mixes them.
+    SoundMixer m(SoundMixer::Output::kNone);
+    std::vector<std::int16_t> ones(50, 1);
+    const int c = m.addClip(Clip(ones));
+    std::atomic<bool> done{false};
+    std::thread player([&] {
+      for (int i = 0; i < 20000; ++i) m.play(c);
+      done = true;
+    });
+    std::vector<std::int16_t> out(64);
+    while (!done) {
+      m.mix(out.data(), 64);
+      for (std::int16_t v : out) QVERIFY(v >= 0 && v <= SoundMixer::kVoicesPerClip);
+    }
+    player.join();
   }
 };
 
