@@ -27,15 +27,6 @@ std::string Reason(int error) { return std::strerror(error); }
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-std::string KindOf(mode_t mode) {
-  if (S_ISDIR(mode)) return Tr("Output", "it is a folder, not a regular file");
-  if (S_ISFIFO(mode)) return Tr("Output", "it is a FIFO, not a regular file");
-  if (S_ISCHR(mode)) return Tr("Output", "it is a character device, not a regular file");
-  if (S_ISBLK(mode)) return Tr("Output", "it is a block device, not a regular file");
-  if (S_ISSOCK(mode)) return Tr("Output", "it is a socket, not a regular file");
-  return Tr("Output", "it is not a regular file");
-}
-
 std::string FolderOf(const std::string& path) {
   const auto slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
@@ -211,12 +202,21 @@ std::optional<std::string> IsAnInput(const std::string& output, const struct sta
   return std::nullopt;
 }
 
-}  // namespace
-
 // Whether standard output is open and is the file `target` (also standard output itself).
-static bool IsStandardOutput(const struct stat& target) {
+bool IsStandardOutput(const struct stat& target) {
   struct stat out;
   return ::fstat(STDOUT_FILENO, &out) == 0 && SameFile(out, target);
+}
+
+}  // namespace
+
+std::string NotARegularFile(unsigned mode) {
+  if (S_ISDIR(mode)) return Tr("Output", "it is a folder, not a regular file");
+  if (S_ISFIFO(mode)) return Tr("Output", "it is a FIFO, not a regular file");
+  if (S_ISCHR(mode)) return Tr("Output", "it is a character device, not a regular file");
+  if (S_ISBLK(mode)) return Tr("Output", "it is a block device, not a regular file");
+  if (S_ISSOCK(mode)) return Tr("Output", "it is a socket, not a regular file");
+  return Tr("Output", "it is not a regular file");
 }
 
 bool ReachesStandardOutput(const std::string& output) {
@@ -263,7 +263,7 @@ std::optional<std::string> RefuseOutput(const std::string& output, const std::ve
     return std::nullopt;
   }
   if (auto why = IsAnInput(output, target, inputs, what)) return why;
-  if (!S_ISREG(target.st_mode)) return Tr("Output", "cannot write %1: %2").arg(output).arg(KindOf(target.st_mode)).str();
+  if (!S_ISREG(target.st_mode)) return Tr("Output", "cannot write %1: %2").arg(output).arg(NotARegularFile(target.st_mode)).str();
   // As a shell redirect would: a file the user may not write is not written, not even
   // by putting a new one in its place.
   if (::faccessat(AT_FDCWD, output.c_str(), W_OK, AT_EACCESS) != 0)

@@ -28,6 +28,9 @@ struct Input {
 // What an output holds, for the messages that name it.
 enum class Made { Picture, Plan };
 
+// Why a file of this mode (st_mode) is no regular file: "it is a folder, ...".
+std::string NotARegularFile(unsigned mode);
+
 // Whether `output` names standard output: "-", or a name that leads to the file
 // standard output is (/dev/stdout, /proc/self/fd/1, or the file's own name).
 bool ReachesStandardOutput(const std::string& output);

@@ -6,20 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "output_file.h"
 #include "tr.h"
 
 namespace tovarin::stagetool {
 
 namespace {
-
-std::string NotRegular(mode_t mode) {
-  if (S_ISDIR(mode)) return Tr("Plan", "it is a folder, not a regular file");
-  if (S_ISFIFO(mode)) return Tr("Plan", "it is a FIFO, not a regular file");
-  if (S_ISCHR(mode)) return Tr("Plan", "it is a character device, not a regular file");
-  if (S_ISBLK(mode)) return Tr("Plan", "it is a block device, not a regular file");
-  if (S_ISSOCK(mode)) return Tr("Plan", "it is a socket, not a regular file");
-  return Tr("Plan", "it is not a regular file");
-}
 
 std::string CannotRead(const std::string& path, const std::string& why) {
   return Tr("Plan", "cannot read the plan %1: %2").arg(path).arg(why).str();
@@ -39,7 +31,7 @@ std::optional<std::string> ReadAll(const std::string& path, std::string& text) {
   if (::fstat(fd, &st) != 0) {
     why = CannotRead(path, std::strerror(errno));
   } else if (!S_ISREG(st.st_mode)) {
-    why = CannotRead(path, NotRegular(st.st_mode));
+    why = CannotRead(path, NotARegularFile(st.st_mode));
   } else if (static_cast<unsigned long long>(st.st_size) > kPlanLimit) {
     why = TooLarge(path);
   } else {

@@ -115,15 +115,22 @@ class LocaleTest : public QObject {
   // The event lines are a format for scripts: the same bytes in every locale.
   void simulateEventLinesAreTheSameInEveryLocale() {
     const QStringList args{"simulate", "RENSHU.TVD", "--ticks", "3000", "--hold", "left:1-9", "--hold",
-                           "space:10-3000"};
+                           "space:10-3000", "--trace=7"};
     const Run ja = Tool(args, kJapanese, TOVARIN_SAMPLE_STAGES);
     const Run en = Tool(args, kPlain, TOVARIN_SAMPLE_STAGES);
     QCOMPARE(ja.code, 0);
     QCOMPARE(ja.out, en.out);
     QCOMPARE(ja.err, en.err);
+    // Nor do numbers take a decimal comma where the locale writes one.
+    const Run comma = Tool(args, {"LANG=C", "LC_NUMERIC=de_DE.UTF-8"}, TOVARIN_SAMPLE_STAGES);
+    QCOMPARE(comma.out, en.out);
+    const QString number = QStringLiteral("-?\\d+(\\.\\d+)?");
     const QRegularExpression event(QStringLiteral(
         "^(tick \\d+: (shot slot \\d+|hit object \\d+ \\(-?\\d+ left\\)|destroyed object \\d+|message \".*\"|"
-        "results \".*\" \".*\" \".*\" \".*\")|end: tick \\d+ (running|cleared|lost))$"));
+        "results \".*\" \".*\" \".*\" \".*\"|trace( object \\d+ %1 %1 -?\\d+)*( bullet \\d+ %1 %1)*)|"
+        "end: tick \\d+ (running|cleared|lost))$").arg(number));
+    QCOMPARE(ja.lines().filter(": trace").size(), 3000 / 7);
+    QVERIFY(ja.out.contains(QRegularExpression(": trace .*\\d\\.\\d")));  // some place between pixels
     QVERIFY(ja.lines().size() > 3);
     for (const QString& line : ja.lines()) QVERIFY2(event.match(line).hasMatch(), qPrintable(line));
     QVERIFY(ja.out.contains("results "));
@@ -133,7 +140,7 @@ class LocaleTest : public QObject {
     const Run help = Tool({"--help"}, kJapanese);
     QCOMPARE(help.code, 0);
     const QString text = help.out;
-    QVERIFY2(text.startsWith("使い方: tovarin-stage check ファイル..."), qPrintable(text));
+    QVERIFY2(text.startsWith("使い方: tovarin-stage check [--watch] ファイル..."), qPrintable(text));
     // The event lines are shown as they are printed, with the promise that they stay so.
     QVERIFY(text.contains("    tick N: shot slot S\n"));
     QVERIFY(text.contains("    end: tick N running|cleared|lost\n"));
@@ -221,7 +228,7 @@ class LocaleTest : public QObject {
     QCOMPARE(ja.out, QString());
     QCOMPARE(ja.err,
              QStringLiteral("tovarin-stage: solve_three.TVD には書き込みません: ステージファイル solve_three.TVD "
-                            "そのものなので、上書きしてしまいます\n"));
+                            "そのものなので、撃ち方で上書きしてしまいます\n"));
     const Run folder = Tool({"preview", "ok_plain.TVD", "-o", "."}, kJapanese);
     QCOMPARE(folder.code, 1);
     QCOMPARE(folder.err,
