@@ -54,6 +54,11 @@ QList<QByteArray> Names(const QString& dir) {
   return names;
 }
 
+bool WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
 bool IsPng(const QByteArray& bytes) {
   const QImage image = QImage::fromData(bytes, "PNG");
   return !image.isNull() && image.width() > 0;
@@ -85,10 +90,7 @@ class OutputTest : public QObject {
     QCOMPARE(::mkfifo(QFile::encodeName(dir_ + "/fifo.png").constData(), 0644), 0);
     QCOMPARE(::symlink("nowhere.png", QFile::encodeName(dir_ + "/dangling.png").constData()), 0);
     // A plan, and a hard link to it under a picture's name.
-    QFile plan(dir_ + "/plan.txt");
-    QVERIFY(plan.open(QIODevice::WriteOnly));
-    plan.write("# two holds\n--hold=space:1-5\n--hold space:10-12\n");
-    plan.close();
+    QVERIFY(WriteFile(dir_ + "/plan.txt", "# two holds\n--hold=space:1-5\n--hold space:10-12\n"));
     plan_ = Bytes(dir_ + "/plan.txt");
     QCOMPARE(::link(QFile::encodeName(dir_ + "/plan.txt").constData(), QFile::encodeName(dir_ + "/planhard.png").constData()),
              0);
@@ -184,10 +186,7 @@ class OutputTest : public QObject {
   }
 
   void aPictureReplacesAnOldOneWhole() {
-    QFile old(dir_ + "/old.png");
-    QVERIFY(old.open(QIODevice::WriteOnly));
-    old.write("not a picture yet");
-    old.close();
+    QVERIFY(WriteFile(dir_ + "/old.png", "not a picture yet"));
     QVERIFY(QFile::setPermissions(dir_ + "/old.png", QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                          QFileDevice::ReadGroup));
     const QList<QByteArray> before = Names(dir_);
@@ -205,9 +204,7 @@ class OutputTest : public QObject {
   void aLinkToAPictureStaysALink() {
     QVERIFY(QDir(dir_).mkdir("pictures"));
     QCOMPARE(::symlink("pictures/real.png", QFile::encodeName(dir_ + "/link.png").constData()), 0);
-    QFile real(dir_ + "/pictures/real.png");
-    QVERIFY(real.open(QIODevice::WriteOnly));
-    real.close();
+    QVERIFY(WriteFile(dir_ + "/pictures/real.png", {}));
     const Run r = Tool({"simulate", "STAGE.TVD", "--ticks", "2", "--frame", "link.png"}, dir_);
     QCOMPARE(r.code, 0);
     QVERIFY(QFileInfo(dir_ + "/link.png").isSymLink());
@@ -300,10 +297,7 @@ class OutputTest : public QObject {
     QFETCH(QString, script);
     QFETCH(QStringList, args);
     QFETCH(QByteArray, head);
-    QFile out(dir_ + "/out.txt");
-    QVERIFY(out.open(QIODevice::WriteOnly));
-    out.write("old log\n");
-    out.close();
+    QVERIFY(WriteFile(dir_ + "/out.txt", "old log\n"));
     struct stat before, after;
     QCOMPARE(::stat(QFile::encodeName(dir_ + "/out.txt").constData(), &before), 0);
     const QList<QByteArray> names = Names(dir_);
@@ -379,10 +373,7 @@ class OutputTest : public QObject {
     QFETCH(QString, plan);
     QFETCH(QString, readFault);
     QFETCH(QString, message);
-    QFile big(dir_ + "/big.txt");
-    QVERIFY(big.open(QIODevice::WriteOnly));
-    big.write(QByteArray(1 << 20, '#') + "\n");
-    big.close();
+    QVERIFY(WriteFile(dir_ + "/big.txt", QByteArray(1 << 20, '#') + "\n"));
     Setup s = In(dir_);
     if (!readFault.isEmpty()) {
       s.env.insert("LD_PRELOAD", TOVARIN_FAULT_SHIM);
@@ -416,10 +407,7 @@ class OutputTest : public QObject {
     QVERIFY(QFile::setPermissions(tmp_.path(), QFileDevice::Permissions(0x7555)));
     QCOMPARE(::chmod(QFile::encodeName(dir_).constData(), 0777), 0);
     for (const char* name : {"protected.png", "open.png"}) {
-      QFile f(dir_ + "/" + name);
-      QVERIFY(f.open(QIODevice::WriteOnly));
-      f.write("keep");
-      f.close();
+      QVERIFY(WriteFile(dir_ + "/" + name, "keep"));
     }
     QCOMPARE(::chmod(QFile::encodeName(dir_ + "/protected.png").constData(), 0444), 0);
     QCOMPARE(::chmod(QFile::encodeName(dir_ + "/open.png").constData(), 0666), 0);
@@ -469,10 +457,7 @@ class OutputTest : public QObject {
   }
   void aSignalDuringAWriteLeavesNothing() {
     QFETCH(int, signal);
-    QFile old(dir_ + "/old.png");
-    QVERIFY(old.open(QIODevice::WriteOnly));
-    old.write("old picture");
-    old.close();
+    QVERIFY(WriteFile(dir_ + "/old.png", "old picture"));
     const QList<QByteArray> before = Names(dir_);
     Setup s = In(dir_);
     s.env.insert("LD_PRELOAD", TOVARIN_FAULT_SHIM);
@@ -505,9 +490,7 @@ class OutputTest : public QObject {
     QFETCH(int, newMode);
     const QByteArray path = QFile::encodeName(dir_ + "/out.png");
     if (oldMode >= 0) {
-      QFile f(dir_ + "/out.png");
-      QVERIFY(f.open(QIODevice::WriteOnly));
-      f.close();
+      QVERIFY(WriteFile(dir_ + "/out.png", {}));
       QCOMPARE(::chmod(path.constData(), static_cast<mode_t>(oldMode)), 0);
     }
     const Run r = ToolUnderShell("umask 027; exec \"$0\" \"$@\"", {"preview", "STAGE.TVD", "--scale", "1", "-o", "out.png"},
