@@ -35,6 +35,16 @@ void WriteInPlace(const QString& path, const QByteArray& bytes) {
   QCOMPARE(f.write(bytes), bytes.size());
 }
 
+// As a slow editor writes in place: in two parts, a moment apart, then closed.
+void WriteInPlaceSlowly(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered));
+  const qsizetype half = bytes.size() / 2;
+  QCOMPARE(f.write(bytes.left(half)), half);
+  QThread::msleep(300);
+  QCOMPARE(f.write(bytes.mid(half)), bytes.size() - half);
+}
+
 void RenameOver(const QString& path, const QByteArray& bytes) {
   WriteInPlace(path + ".new", bytes);
   QCOMPARE(::rename(QFile::encodeName(path + ".new").constData(), QFile::encodeName(path).constData()), 0);
@@ -44,6 +54,14 @@ void DeleteAndRecreate(const QString& path, const QByteArray& bytes) {
   QVERIFY(QFile::remove(path));
   QThread::msleep(50);  // the folder sees the file gone before it comes back
   WriteInPlace(path, bytes);
+}
+
+// Reports made: each starts with the file's name (the stage has no warnings to count).
+int Reports(const QString& out) {
+  int n = 0;
+  for (const QString& line : out.split('\n'))
+    if (line.startsWith("S.TVD:")) ++n;
+  return n;
 }
 
 ino_t Inode(const QString& path) {
@@ -76,7 +94,7 @@ class WatchTest : public QObject {
     const struct {
       const char* way;
       void (*save)(const QString&, const QByteArray&);
-    } saves[] = {{"in place", WriteInPlace}, {"renamed over", RenameOver}, {"deleted and recreated", DeleteAndRecreate}};
+    } saves[] = {{"in place", WriteInPlaceSlowly}, {"renamed over", RenameOver}, {"deleted and recreated", DeleteAndRecreate}};
     int reports = 1;
     for (const auto& s : saves) {
       const QByteArray title = QByteArray("Edit ") + s.way;
@@ -86,7 +104,7 @@ class WatchTest : public QObject {
       // Time for a second report, were a save to give two.
       QThread::msleep(700);
       QVERIFY(watch.waitFor("S.TVD: OK", reports, 0));
-      QVERIFY2(!watch.waitFor("S.TVD: OK", reports + 1, 0), qPrintable(s.way));
+      QVERIFY2(Reports(watch.seen()) == reports, qPrintable(s.way + QString("\n") + watch.seen()));
     }
     // A version that does not load is reported as refused, and the next save as sound again.
     WriteInPlace(stage, "Broken\n40\n");
@@ -99,6 +117,7 @@ class WatchTest : public QObject {
     QCOMPARE(r.err, QString());
     QCOMPARE(r.code, 0);
     QCOMPARE(r.out.count("S.TVD: OK"), reports + 1);
+    QCOMPARE(Reports(r.out), reports + 2);
     QVERIFY(!r.out.contains("\x1b["));  // no screen clearing where there is no terminal
   }
 
