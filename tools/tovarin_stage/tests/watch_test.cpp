@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -165,6 +166,17 @@ class WatchTest : public QObject {
     const Run r = watch.finish();
     QCOMPARE(r.code, 0);
     QCOMPARE(r.err, QString());
+  }
+
+  // On a terminal each report starts on a cleared screen.
+  void aTerminalIsClearedBeforeEachReport() {
+    if (QStandardPaths::findExecutable("script").isEmpty()) QSKIP("needs script(1) for a terminal");
+    WriteInPlace(tmp_.filePath("T.TVD"), StageTitled("T"));
+    // script gives the tool a terminal of its own; Ctrl+C comes after five seconds.
+    const Run r = tovarin::stagetool::test::Start(
+        "timeout", {"-s", "INT", "5", "script", "-qfec", QString(TOVARIN_STAGE_TOOL) + " check --watch T.TVD", "/dev/null"},
+        In(tmp_.path()));
+    QVERIFY2(r.out.startsWith("\x1b[H\x1b[2JT.TVD: OK\r\n"), qPrintable(r.out.left(40)));
   }
 };
 
