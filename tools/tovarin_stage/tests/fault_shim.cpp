@@ -4,6 +4,8 @@
 //                               once N bytes of it have been delivered
 //   TOVARIN_FAULT_SIGNAL=S      when a temporary output file (.tovarin-stage-*) is
 //                               synced, signal S arrives first, as if sent then by a user
+//   TOVARIN_SYNC_LOG=FILE       each fsync and rename is written to FILE as a line
+//                               "fsync PATH" or "rename PATH" (the new name), in order
 #include <dlfcn.h>
 #include <sys/types.h>
 #include <errno.h>
@@ -25,6 +27,15 @@ int PathOf(int fd, char* path, size_t size) {
 }
 
 long delivered = 0;
+
+void Log(const char* what, const char* path) {
+  const char* log = getenv("TOVARIN_SYNC_LOG");
+  if (log == nullptr) return;
+  if (FILE* f = fopen(log, "a")) {
+    fprintf(f, "%s %s\n", what, path);
+    fclose(f);
+  }
+}
 
 }  // namespace
 
@@ -61,7 +72,15 @@ int fsync(int fd) {
   char path[4096];
   if (signal != nullptr && PathOf(fd, path, sizeof path) && strstr(path, "/.tovarin-stage-") != nullptr)
     kill(getpid(), atoi(signal));
+  if (PathOf(fd, path, sizeof path)) Log("fsync", path);
   return real(fd);
+}
+
+int rename(const char* from, const char* to) {
+  static auto* real = reinterpret_cast<int (*)(const char*, const char*)>(dlsym(RTLD_NEXT, "rename"));
+  const int result = real(from, to);
+  if (result == 0) Log("rename", to);
+  return result;
 }
 
 }  // extern "C"

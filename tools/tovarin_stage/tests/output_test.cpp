@@ -502,6 +502,23 @@ class OutputTest : public QObject {
     QCOMPARE(int(st.st_mode & 07777), newMode);
     QVERIFY(IsPng(Bytes(dir_ + "/out.png")));
   }
+
+  // The new file is on disk before it takes the old one's place, and the folder is
+  // synced after, so that the new name lasts too.
+  void theFolderIsSyncedAfterTheRename() {
+    QVERIFY(WriteFile(dir_ + "/out.png", "old"));
+    Setup s = In(dir_);
+    s.env.insert("LD_PRELOAD", TOVARIN_FAULT_SHIM);
+    s.env.insert("TOVARIN_SYNC_LOG", tmp_.path() + "/sync.log");
+    const Run r = Tool({"preview", "STAGE.TVD", "--scale", "1", "-o", "out.png"}, s);
+    QCOMPARE(r.code, 0);
+    QStringList log = QString::fromUtf8(Bytes(tmp_.path() + "/sync.log")).split('\n', Qt::SkipEmptyParts);
+    QFile::remove(tmp_.path() + "/sync.log");
+    const QString folder = QFileInfo(dir_).canonicalFilePath();
+    QCOMPARE(log.size(), 3);
+    QVERIFY2(log[0].startsWith("fsync " + folder + "/.tovarin-stage-"), qPrintable(log[0]));
+    QCOMPARE(log.mid(1), QStringList({"rename out.png", "fsync " + folder}));
+  }
 };
 
 QTEST_GUILESS_MAIN(OutputTest)
