@@ -82,6 +82,23 @@ extern "C" void RemovePendingAndEnd(int signal) {
   ::raise(signal);
 }
 
+// The ending signals held off in this thread for the life of the object.
+class HeldSignals {
+ public:
+  HeldSignals() {
+    sigset_t block;
+    sigemptyset(&block);
+    for (int s : kEndingSignals) sigaddset(&block, s);
+    ::pthread_sigmask(SIG_BLOCK, &block, &old_);
+  }
+  ~HeldSignals() { ::pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+  HeldSignals(const HeldSignals&) = delete;
+  HeldSignals& operator=(const HeldSignals&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
 // From construction to destruction, a signal that ends the program first removes the
 // pending temporary file. Signals the program ignores stay ignored.
 class PendingFile {
@@ -96,22 +113,18 @@ class PendingFile {
     }
   }
   ~PendingFile() {
+    HeldSignals held;
     Set(nullptr);
     for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) ::sigaction(kEndingSignals[i], &saved_[i], nullptr);
   }
-  // Names the file to remove (nullptr: none), with the signals held off meanwhile.
+  // Names the file to remove (nullptr: none); called with the signals held off.
   static void Set(const char* name) {
-    sigset_t block, old;
-    sigemptyset(&block);
-    for (int s : kEndingSignals) sigaddset(&block, s);
-    ::pthread_sigmask(SIG_BLOCK, &block, &old);
     if (name != nullptr) {
       std::snprintf(pendingName, sizeof pendingName, "%s", name);
       pending = 1;
     } else {
       pending = 0;
     }
-    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
   }
 
  private:
@@ -130,15 +143,15 @@ int CreateTemporary(const std::string& folder, std::string& name) {
       errno = ENAMETOOLONG;
       return -1;
     }
-    PendingFile::Set(name.c_str());
+    // Held off from before the file exists until its name is noted: no signal finds a
+    // file of ours unnoted, nor a noted name that is someone else's.
+    HeldSignals held;
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) return fd;
-    const int error = errno;
-    PendingFile::Set(nullptr);
-    if (error != EEXIST) {
-      errno = error;
-      return -1;
+    if (fd >= 0) {
+      PendingFile::Set(name.c_str());
+      return fd;
     }
+    if (errno != EEXIST) return -1;
   }
   errno = EEXIST;
   return -1;
@@ -180,7 +193,10 @@ std::optional<std::string> WriteReplacing(const std::string& output, std::string
     ::unlink(temporary.c_str());
     return Tr("Output", "cannot write %1: %2").arg(output).arg(*why).str();
   }
-  PendingFile::Set(nullptr);
+  {
+    HeldSignals held;
+    PendingFile::Set(nullptr);
+  }
   if (const auto unsynced = SyncFolder(folder)) return Tr("Output", "cannot write %1: %2").arg(output).arg(*unsynced).str();
   return std::nullopt;
 }
