@@ -285,6 +285,9 @@ void ParseWords(Where where, const std::vector<std::string>& words, Command& c, 
       if (option->takes == Takes::Nothing)
         throw UsageError{Tr("Usage", "%1 takes no value").arg(std::string(option->name))};
       value = word.substr(equals + 1);
+      // "--trace=" says a value is given, but gives none.
+      if (value.empty() && option->takes == Takes::OptionalValue)
+        throw UsageError{Tr("Usage", "%1 wants a value").arg(std::string(name))};
     } else if (option->takes == Takes::Value) {
       if (i + 1 >= words.size()) throw UsageError{Tr("Usage", "%1 wants a value").arg(std::string(name))};
       value = words[++i];

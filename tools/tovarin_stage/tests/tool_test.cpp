@@ -559,6 +559,7 @@ class ToolTest : public QObject {
     QTest::newRow("--watch=1") << QStringList{"check", "--watch=1", "RENSHU.TVD"} << "" << "--watch takes no value";
     QTest::newRow("--trace 5 is a file") << QStringList{"simulate", "RENSHU.TVD", "--trace", "5"} << ""
                                          << "simulate wants exactly one FILE";
+    QTest::newRow("--trace= (empty)") << QStringList{"simulate", "RENSHU.TVD", "--trace="} << "" << "--trace wants a value";
     QTest::newRow("--trace=0") << QStringList{"simulate", "RENSHU.TVD", "--trace=0"} << ""
                                << "--trace wants a whole number from 1 to 10000000, not \"0\"";
     QTest::newRow("an option of another command") << QStringList{"check", "--scale=2", "RENSHU.TVD"} << ""
