@@ -225,6 +225,15 @@ class OutputTest : public QObject {
     QCOMPARE(frame.code, 2);
     QVERIFY(frame.err.startsWith("tovarin-stage: --frame wants a file"));
     QCOMPARE(Names(dir_), before);
+    // Under any other name of standard output too, and the file there keeps its lines.
+    QVERIFY(WriteFile(dir_ + "/ev.txt", "earlier events\n"));
+    for (const char* name : {"/dev/stdout", "/proc/self/fd/1", "ev.txt"}) {
+      const Run other = ToolUnderShell("exec \"$0\" \"$@\" >> ev.txt", {"simulate", "STAGE.TVD", "--frame", name}, In(dir_));
+      QCOMPARE(other.code, 2);
+      QVERIFY2(other.err.startsWith("tovarin-stage: --frame wants a file: standard output has the events\n"),
+               qPrintable(other.err));
+      QCOMPARE(Bytes(dir_ + "/ev.txt"), QByteArray("earlier events\n"));
+    }
   }
 
   // Output names are bytes: a name that is not UTF-8 is written under exactly that name.
