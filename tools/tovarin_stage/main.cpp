@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include <unistd.h>
 
 #include "check.h"
 #include "core/game.h"
@@ -14,8 +15,9 @@
 #include "preview.h"
 #include "simulate.h"
 #include "solve.h"
-#include "solve_plan.h"
+#include "plan_file.h"
 #include "tr.h"
+#include "watch.h"
 #include "ui/fonts/fonts.h"
 
 namespace {
@@ -24,10 +26,10 @@ using namespace tovarin::stagetool;
 
 constexpr const char* kUsage = QT_TRANSLATE_NOOP(
     "Usage",
-    "usage: tovarin-stage check FILE...\n"
-    "       tovarin-stage preview FILE -o OUT.png [--ticks N] [--scale K]\n"
+    "usage: tovarin-stage check [--watch] FILE...\n"
+    "       tovarin-stage preview FILE -o OUT.png [--ticks N] [--scale K] [--watch]\n"
     "       tovarin-stage simulate FILE [--ticks N] [--hold KEY:FROM-TO]... [--plan PLAN]\n"
-    "                              [--frame OUT.png]\n"
+    "                              [--frame OUT.png] [--trace[=N]]\n"
     "       tovarin-stage solve FILE [--ticks N] [--time SECONDS] [--plan-out PLAN]\n"
     "       tovarin-stage --help\n");
 
@@ -38,7 +40,10 @@ constexpr const char* kHelp = QT_TRANSLATE_NOOP(
     "Everything goes through the game's own stage loader, game core and playfield surface,\n"
     "so what the tool says is what the game does.\n"
     "\n"
-    "tovarin-stage check FILE...\n"
+    "Options are written --name VALUE or --name=VALUE alike, on the command line and in\n"
+    "plan files; -- ends them.\n"
+    "\n"
+    "tovarin-stage check [--watch] FILE...\n"
     "  Loads each file as the game does. A file that loads gives \"FILE: OK\" and a summary\n"
     "  (title, ammunition, bullet slots, fire interval, bullet speed, each object with its\n"
     "  sprite, hit points, start and steps, and the shots needed). A file that does not gives\n"
@@ -61,18 +66,26 @@ constexpr const char* kHelp = QT_TRANSLATE_NOOP(
     "  it leaves play beyond -10 or 410. An object is within reach when, at some tick of its\n"
     "  pass, it stands nearer than its hit radius (as the core counts hits) to some place\n"
     "  such a bullet passes, whenever that bullet would have to be fired.\n"
+    "  With --watch (one FILE), the report is made again each time the file is saved,\n"
+    "  whichever way the editor saves it (writing in place, writing a new file and\n"
+    "  renaming it over, deleting and recreating), on a cleared screen when standard\n"
+    "  output is a terminal, until Ctrl+C (exit status 0).\n"
     "\n"
-    "tovarin-stage preview FILE -o OUT.png [--ticks N] [--scale K]\n"
+    "tovarin-stage preview FILE -o OUT.png [--ticks N] [--scale K] [--watch]\n"
     "  Writes the playfield as the game paints it at the start of the stage, each object's\n"
     "  sprite at its start position, with the path of each object over N ticks (default:\n"
     "  one pass of its motion program, at most 10000 ticks) traced in its own colour: a ring\n"
     "  and the object's number at the start, arrowheads along the way, dashes for jumps.\n"
     "  The picture is enlarged K times by whole pixels (default 2, at most 16).\n"
-    "  With -o - the picture goes to standard output. No picture is ever written over the\n"
-    "  stage file it shows or over anything but a regular file, nor left half written.\n"
+    "  With -o - (or any name of standard output, such as /dev/stdout) the picture goes to\n"
+    "  standard output, written where it stands as a shell redirect writes. No picture is\n"
+    "  ever written over a file the command reads, over a file you may not write or over\n"
+    "  anything but a regular file, nor left half written (not even when the program is\n"
+    "  ended meanwhile). With --watch the picture is written again each time the stage\n"
+    "  file is saved, as check --watch follows it, until Ctrl+C.\n"
     "\n"
     "tovarin-stage simulate FILE [--ticks N] [--hold KEY:FROM-TO]... [--plan PLAN]\n"
-    "                        [--frame OUT.png]\n"
+    "                        [--frame OUT.png] [--trace[=N]]\n"
     "  Plays the stage from a fresh start for exactly N ticks (default 600), with KEY (left,\n"
     "  right or space) pressed before tick FROM and released after tick TO. Message boxes and\n"
     "  the results dialog are answered with OK at once; no tick passes while one is open.\n"
@@ -83,12 +96,19 @@ constexpr const char* kHelp = QT_TRANSLATE_NOOP(
     "    tick N: destroyed object J\n"
     "    tick N: message \"TEXT\"\n"
     "    tick N: results \"NEEDED\" \"FIRED\" \"HIT RATE\" \"RATING\"\n"
+    "    tick N: trace object J X Y H ... bullet S X Y ...\n"
     "    end: tick N running|cleared|lost\n"
     "  Texts are in double quotes, with \\ \" and line ends escaped. These lines are a\n"
     "  format for scripts: they stay exactly as shown in every locale. --frame writes the\n"
     "  playfield as it stands after the last tick. --plan reads further holds from the file\n"
-    "  PLAN: one \"--hold KEY:FROM-TO\" per line; blank lines and lines starting with # are\n"
-    "  skipped.\n"
+    "  PLAN, a regular file of at most 1 MB: one \"--hold KEY:FROM-TO\" per line (or just\n"
+    "  KEY:FROM-TO); blank lines and lines starting with # are skipped.\n"
+    "  --trace adds a trace line after each tick (--trace=N: after every N-th tick), after\n"
+    "  that tick's events: \"object J X Y H\" for each object still in play, in number\n"
+    "  order, with its place and hit points, then \"bullet S X Y\" for each bullet in flight,\n"
+    "  in slot order, with its place. Numbers are written in the shortest form that reads\n"
+    "  back exactly, with a point before any decimals (62, 80.5, -3.25); a line with no\n"
+    "  object and no bullet is just \"tick N: trace\".\n"
     "\n"
     "tovarin-stage solve FILE [--ticks N] [--time SECONDS] [--plan-out PLAN]\n"
     "  Searches for the fewest shots that clear the stage from a fresh start within N ticks\n"
@@ -105,9 +125,9 @@ constexpr const char* kHelp = QT_TRANSLATE_NOOP(
     "\n"
     "Output is UTF-8, in Japanese when LC_ALL, LC_MESSAGES or LANG (the first that is set)\n"
     "starts with \"ja\", in English otherwise; the plan lines, like simulate's event lines,\n"
-    "never change with the locale. Exit status: 0 when every file loads, 1 when one does not\n"
-    "(or a picture cannot be written), 2 for wrong usage. solve: 0 when a clear was found,\n"
-    "1 when none was.\n");
+    "never change with the locale. The tool never needs a display. Exit status: 0 when\n"
+    "every file loads, 1 when one does not (or a file cannot be read or written), 2 for\n"
+    "wrong usage. solve: 0 when a clear was found, 1 when none was.\n");
 
 // Qt's note that it picked a runtime folder itself says nothing to a user of this tool.
 QtMessageHandler qtHandler = nullptr;
@@ -117,6 +137,11 @@ void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QStri
 }
 
 struct UsageError {
+  std::string what;
+};
+
+// A file the command must read could not be read (exit status 1, not 2).
+struct ReadError {
   std::string what;
 };
 
@@ -151,155 +176,194 @@ Hold ParseHold(std::string_view text) {
   return h;
 }
 
-// The arguments after the command: options with their values, and the rest in order.
-class Args {
- public:
-  Args(int argc, char** argv) : args_(argv + 2, argv + argc) {}
-  bool done() const { return next_ >= args_.size(); }
-  std::string_view take() { return args_[next_++]; }
-  std::string value(std::string_view option) {
-    if (done()) throw UsageError{Tr("Usage", "%1 wants a value").arg(std::string(option))};
-    return std::string(take());
-  }
+// Where the words being parsed come from: a command of the command line, or a plan line.
+enum Where : unsigned { kCheck = 1, kPreview = 2, kSimulate = 4, kSolve = 8, kPlan = 16 };
 
- private:
-  std::vector<std::string_view> args_;
-  std::size_t next_ = 0;
+struct Command {
+  Where kind = kCheck;
+  std::vector<std::string> files;
+  bool watch = false;
+  PreviewOptions preview;
+  SimulateOptions simulate;
+  SolveOptions solve;
+  bool haveTicks = false;
+};
+
+void ReadPlan(Command& c, const std::string& path);
+
+// Whether an option takes a value: always (as --name=VALUE or --name VALUE), never, or
+// only when written --name=VALUE.
+enum class Takes { Nothing, Value, OptionalValue };
+
+struct Option {
+  std::string_view name;
+  std::string_view shortName;  // "" when none
+  unsigned where;
+  Takes takes;
+  // `value` is empty for an option that takes nothing, or an optional value not given.
+  void (*apply)(Command& c, const std::string& value);
+};
+
+// Every option of every command, in one place.
+const Option kOptions[] = {
+    {"--output", "-o", kPreview, Takes::Value, [](Command& c, const std::string& v) { c.preview.output = v; }},
+    {"--ticks", "", kPreview, Takes::Value,
+     [](Command& c, const std::string& v) {
+       c.preview.ticks = ParseInt(v, "--ticks", 0, 1000000);
+       c.haveTicks = true;
+     }},
+    {"--scale", "", kPreview, Takes::Value,
+     [](Command& c, const std::string& v) { c.preview.scale = ParseInt(v, "--scale", 1, 16); }},
+    {"--watch", "", kCheck | kPreview, Takes::Nothing, [](Command& c, const std::string&) { c.watch = true; }},
+    {"--ticks", "", kSimulate, Takes::Value,
+     [](Command& c, const std::string& v) { c.simulate.ticks = ParseInt(v, "--ticks", 0, 10000000); }},
+    {"--hold", "", kSimulate | kPlan, Takes::Value,
+     [](Command& c, const std::string& v) { c.simulate.holds.push_back(ParseHold(v)); }},
+    {"--plan", "", kSimulate, Takes::Value, [](Command& c, const std::string& v) { ReadPlan(c, v); }},
+    {"--frame", "", kSimulate, Takes::Value,
+     [](Command& c, const std::string& v) {
+       if (v.empty()) throw UsageError{Tr("Usage", "--frame wants a file name")};
+       if (ReachesStandardOutput(v))
+         throw UsageError{Tr("Usage", "--frame wants a file: standard output has the events")};
+       c.simulate.frame = v;
+     }},
+    {"--trace", "", kSimulate, Takes::OptionalValue,
+     [](Command& c, const std::string& v) {
+       c.simulate.traceEvery = v.empty() ? 1 : ParseInt(v, "--trace", 1, 10000000);
+     }},
+    {"--ticks", "", kSolve, Takes::Value,
+     [](Command& c, const std::string& v) { c.solve.ticks = ParseInt(v, "--ticks", 1, 100000); }},
+    {"--time", "", kSolve, Takes::Value,
+     [](Command& c, const std::string& v) { c.solve.seconds = ParseInt(v, "--time", 1, 86400); }},
+    {"--plan-out", "", kSolve, Takes::Value,
+     [](Command& c, const std::string& v) {
+       if (v.empty()) throw UsageError{Tr("Usage", "--plan-out wants a file name")};
+       c.solve.planOut = v;
+     }},
 };
 
 bool IsOption(std::string_view a) { return a.size() > 1 && a[0] == '-'; }
 
-struct Command {
-  enum { Check, Preview, Simulate, Solve } kind = Check;
-  std::vector<std::string> files;
-  PreviewOptions preview;
-  SimulateOptions simulate;
-  SolveOptions solve;
-};
+const char* CommandName(Where where) {
+  switch (where) {
+    case kCheck: return "check";
+    case kPreview: return "preview";
+    case kSimulate: return "simulate";
+    case kSolve: return "solve";
+    case kPlan: break;
+  }
+  return "plan";
+}
 
-// The holds of a plan file, each checked as --hold checks it.
-std::vector<Hold> ReadPlan(const std::string& path) {
-  std::vector<PlanLine> lines;
-  if (const auto failure = ReadPlanFile(path, lines)) throw UsageError{*failure};
-  std::vector<Hold> holds;
-  for (const PlanLine& line : lines) {
+// The one parsing loop, for every command and for the lines of a plan: options in any
+// order, as --name=VALUE or --name VALUE alike, "--" ending them. Other words go to
+// `files`, or are refused where there are none (a plan line).
+void ParseWords(Where where, const std::vector<std::string>& words, Command& c, std::vector<std::string>* files) {
+  bool optionsEnd = false;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (optionsEnd || !IsOption(word)) {
+      if (files == nullptr) throw UsageError{Tr("Usage", "a plan holds only --hold lines, not \"%1\"").arg(word)};
+      files->push_back(word);
+      continue;
+    }
+    if (word == "--") {
+      optionsEnd = true;
+      continue;
+    }
+    const auto equals = word.starts_with("--") ? word.find('=') : std::string::npos;
+    const std::string_view name = std::string_view(word).substr(0, equals);
+    const Option* option = nullptr;
+    for (const Option& o : kOptions)
+      if ((o.where & where) && (name == o.name || (!o.shortName.empty() && name == o.shortName))) option = &o;
+    if (option == nullptr) {
+      if (where == kPlan) throw UsageError{Tr("Usage", "a plan holds only --hold lines, not \"%1\"").arg(word)};
+      throw UsageError{Tr("Usage", "%1 takes no option \"%2\"").arg(CommandName(where)).arg(std::string(name))};
+    }
+    std::string value;
+    if (equals != std::string::npos) {
+      if (option->takes == Takes::Nothing)
+        throw UsageError{Tr("Usage", "%1 takes no value").arg(std::string(option->name))};
+      value = word.substr(equals + 1);
+      // "--trace=" says a value is given, but gives none.
+      if (value.empty() && option->takes == Takes::OptionalValue)
+        throw UsageError{Tr("Usage", "%1 wants a value").arg(std::string(name))};
+    } else if (option->takes == Takes::Value) {
+      if (i + 1 >= words.size()) throw UsageError{Tr("Usage", "%1 wants a value").arg(std::string(name))};
+      value = words[++i];
+    }
+    option->apply(c, value);
+  }
+}
+
+// The holds of a plan file, each line read as options by the same loop as the command
+// line; a line of just KEY:FROM-TO stands for --hold KEY:FROM-TO.
+void ReadPlan(Command& c, const std::string& path) {
+  std::vector<PlanWords> lines;
+  if (const auto failure = ReadPlanWords(path, lines)) throw ReadError{*failure};
+  c.simulate.plans.push_back(path);
+  for (PlanWords& line : lines) {
+    if (!IsOption(line.words[0])) line.words.insert(line.words.begin(), "--hold");
     try {
-      holds.push_back(ParseHold(line.hold));
+      ParseWords(kPlan, line.words, c, nullptr);
     } catch (const UsageError& e) {
       throw UsageError{path + ':' + std::to_string(line.line) + ": " + e.what};
     }
   }
-  return holds;
 }
 
 Command Parse(int argc, char** argv) {
   if (argc < 2) throw UsageError{Tr("Usage", "no command given")};
   const std::string_view name = argv[1];
   Command c;
-  Args args(argc, argv);
-  bool optionsEnd = false;
-  std::vector<std::string> files;
-  bool haveTicks = false;
-  auto file = [&](std::string_view a) { files.emplace_back(a); };
-
   if (name == "check") {
-    c.kind = Command::Check;
-    while (!args.done()) {
-      const std::string_view a = args.take();
-      if (!optionsEnd && a == "--") {
-        optionsEnd = true;
-      } else if (!optionsEnd && IsOption(a)) {
-        throw UsageError{Tr("Usage", "check takes no option \"%1\"").arg(std::string(a))};
-      } else {
-        file(a);
-      }
-    }
-    if (files.empty()) throw UsageError{Tr("Usage", "check wants at least one FILE")};
-    c.files = files;
-    return c;
+    c.kind = kCheck;
+  } else if (name == "preview") {
+    c.kind = kPreview;
+  } else if (name == "simulate") {
+    c.kind = kSimulate;
+  } else if (name == "solve") {
+    c.kind = kSolve;
+  } else {
+    throw UsageError{Tr("Usage", "unknown command \"%1\"").arg(std::string(name))};
   }
+  ParseWords(c.kind, std::vector<std::string>(argv + 2, argv + argc), c, &c.files);
 
-  if (name == "preview") {
-    c.kind = Command::Preview;
-    while (!args.done()) {
-      const std::string_view a = args.take();
-      if (optionsEnd || !IsOption(a)) {
-        file(a);
-      } else if (a == "--") {
-        optionsEnd = true;
-      } else if (a == "-o" || a == "--output") {
-        c.preview.output = args.value(a);
-      } else if (a == "--ticks") {
-        c.preview.ticks = ParseInt(args.value(a), "--ticks", 0, 1000000);
-        haveTicks = true;
-      } else if (a == "--scale") {
-        c.preview.scale = ParseInt(args.value(a), "--scale", 1, 16);
-      } else {
-        throw UsageError{Tr("Usage", "preview takes no option \"%1\"").arg(std::string(a))};
-      }
-    }
-    if (files.size() != 1) throw UsageError{Tr("Usage", "preview wants exactly one FILE")};
-    if (c.preview.output.empty()) throw UsageError{Tr("Usage", "preview wants -o OUT.png")};
-    if (!haveTicks) c.preview.ticks = -1;
-    c.preview.file = files[0];
-    return c;
+  switch (c.kind) {
+    case kCheck:
+      if (c.files.empty()) throw UsageError{Tr("Usage", "check wants at least one FILE")};
+      if (c.watch && c.files.size() != 1) throw UsageError{Tr("Usage", "check --watch wants exactly one FILE")};
+      break;
+    case kPreview:
+      if (c.files.size() != 1) throw UsageError{Tr("Usage", "preview wants exactly one FILE")};
+      if (c.preview.output.empty()) throw UsageError{Tr("Usage", "preview wants -o OUT.png")};
+      if (!c.haveTicks) c.preview.ticks = -1;
+      c.preview.file = c.files[0];
+      break;
+    case kSimulate:
+      if (c.files.size() != 1) throw UsageError{Tr("Usage", "simulate wants exactly one FILE")};
+      c.simulate.file = c.files[0];
+      break;
+    case kSolve:
+      if (c.files.size() != 1) throw UsageError{Tr("Usage", "solve wants exactly one FILE")};
+      c.solve.file = c.files[0];
+      break;
+    case kPlan:
+      break;
   }
+  return c;
+}
 
-  if (name == "simulate") {
-    c.kind = Command::Simulate;
-    while (!args.done()) {
-      const std::string_view a = args.take();
-      if (optionsEnd || !IsOption(a)) {
-        file(a);
-      } else if (a == "--") {
-        optionsEnd = true;
-      } else if (a == "--ticks") {
-        c.simulate.ticks = ParseInt(args.value(a), "--ticks", 0, 10000000);
-      } else if (a == "--hold") {
-        c.simulate.holds.push_back(ParseHold(args.value(a)));
-      } else if (a == "--plan") {
-        const auto plan = ReadPlan(args.value(a));
-        c.simulate.holds.insert(c.simulate.holds.end(), plan.begin(), plan.end());
-      } else if (a == "--frame") {
-        c.simulate.frame = args.value(a);
-        if (c.simulate.frame.empty()) throw UsageError{Tr("Usage", "--frame wants a file name")};
-        if (c.simulate.frame == kStandardOutput)
-          throw UsageError{Tr("Usage", "--frame wants a file: standard output has the events")};
-      } else {
-        throw UsageError{Tr("Usage", "simulate takes no option \"%1\"").arg(std::string(a))};
-      }
-    }
-    if (files.size() != 1) throw UsageError{Tr("Usage", "simulate wants exactly one FILE")};
-    c.simulate.file = files[0];
-    return c;
-  }
+// Every file the command reads: no output of it may reach one.
+std::vector<Input> InputsOf(const Command& c) {
+  std::vector<Input> inputs(c.files.begin(), c.files.end());
+  for (const std::string& plan : c.simulate.plans) inputs.emplace_back(plan, Input::Kind::Plan);
+  return inputs;
+}
 
-  if (name == "solve") {
-    c.kind = Command::Solve;
-    while (!args.done()) {
-      const std::string_view a = args.take();
-      if (optionsEnd || !IsOption(a)) {
-        file(a);
-      } else if (a == "--") {
-        optionsEnd = true;
-      } else if (a == "--ticks") {
-        c.solve.ticks = ParseInt(args.value(a), "--ticks", 1, 100000);
-      } else if (a == "--time") {
-        c.solve.seconds = ParseInt(args.value(a), "--time", 1, 86400);
-      } else if (a == "--plan-out") {
-        c.solve.planOut = args.value(a);
-        if (c.solve.planOut.empty()) throw UsageError{Tr("Usage", "--plan-out wants a file name")};
-      } else {
-        throw UsageError{Tr("Usage", "solve takes no option \"%1\"").arg(std::string(a))};
-      }
-    }
-    if (files.size() != 1) throw UsageError{Tr("Usage", "solve wants exactly one FILE")};
-    c.solve.file = files[0];
-    return c;
-  }
-
-  throw UsageError{Tr("Usage", "unknown command \"%1\"").arg(std::string(name))};
-
+// "\e[H\e[2J": the report starts on a clear screen, where there is a screen.
+void ClearTerminal() {
+  if (::isatty(STDOUT_FILENO)) std::cout << "\x1b[H\x1b[2J";
 }
 
 }  // namespace
@@ -320,10 +384,21 @@ int main(int argc, char** argv) {
   } catch (const UsageError& e) {
     std::cerr << "tovarin-stage: " << e.what << '\n' << Tr("Usage", kUsage);
     return 2;
+  } catch (const ReadError& e) {
+    std::cerr << "tovarin-stage: " << e.what << '\n';
+    return 1;
   }
+  const std::vector<Input> inputs = InputsOf(command);
+  if (const auto why = RefuseStandardOutput(inputs)) {
+    std::cerr << "tovarin-stage: " << *why << '\n';
+    return 1;
+  }
+  // A watch ends at Ctrl+C; the signals wait for it from here on, in every thread.
+  if (command.watch) HoldEndingSignals();
 
-  // The playfield surface draws with Qt's painter and fonts; no display is needed.
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The playfield surface draws with Qt's painter and fonts into memory: never a
+  // display, whatever platform the environment asks for.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
   qtHandler = qInstallMessageHandler(QuietHandler);
   int qtArgc = 1;
   char* qtArgv[] = {argv[0], nullptr};
@@ -332,17 +407,34 @@ int main(int argc, char** argv) {
 
   int status = 2;
   switch (command.kind) {
-    case Command::Check:
-      status = RunCheck(command.files, std::cout);
+    case kCheck:
+      if (command.watch) {
+        status = WatchFile(command.files[0], [&] {
+          ClearTerminal();
+          RunCheck(command.files, std::cout);
+          std::cout.flush();
+        }, std::cerr);
+      } else {
+        status = RunCheck(command.files, std::cout);
+      }
       break;
-    case Command::Preview:
-      status = RunPreview(command.preview, std::cout, std::cerr);
+    case kPreview:
+      if (command.watch) {
+        status = WatchFile(command.preview.file, [&] {
+          RunPreview(command.preview, std::cout, std::cerr);
+          std::cout.flush();
+        }, std::cerr);
+      } else {
+        status = RunPreview(command.preview, std::cout, std::cerr);
+      }
       break;
-    case Command::Simulate:
+    case kSimulate:
       status = RunSimulate(command.simulate, std::cout, std::cerr);
       break;
-    case Command::Solve:
+    case kSolve:
       status = RunSolve(command.solve, std::cout, std::cerr);
+      break;
+    case kPlan:
       break;
   }
   return FinishStandardOutput(status, std::cerr);

@@ -5,6 +5,10 @@
 #include <QImage>
 #include <cerrno>
 #include <climits>
+#include <csignal>
+#include <iterator>
+#include <random>
+#include <pthread.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,27 +27,11 @@ std::string Reason(int error) { return std::strerror(error); }
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-std::string KindOf(mode_t mode) {
-  if (S_ISDIR(mode)) return Tr("Output", "it is a folder, not a regular file");
-  if (S_ISFIFO(mode)) return Tr("Output", "it is a FIFO, not a regular file");
-  if (S_ISCHR(mode)) return Tr("Output", "it is a character device, not a regular file");
-  if (S_ISBLK(mode)) return Tr("Output", "it is a block device, not a regular file");
-  if (S_ISSOCK(mode)) return Tr("Output", "it is a socket, not a regular file");
-  return Tr("Output", "it is not a regular file");
-}
-
 std::string FolderOf(const std::string& path) {
   const auto slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
-}
-
-// Whether `output` (which exists) is this process's standard output under another
-// name, such as /dev/stdout.
-bool IsStandardOutput(const struct stat& target) {
-  struct stat out;
-  return ::fstat(STDOUT_FILENO, &out) == 0 && SameFile(out, target);
 }
 
 std::optional<std::string> WriteAll(int fd, std::string_view bytes) {
@@ -58,10 +46,14 @@ std::optional<std::string> WriteAll(int fd, std::string_view bytes) {
   return std::nullopt;
 }
 
-std::optional<std::string> WriteStandardOutput(std::string_view bytes) {
+std::optional<std::string> WriteStandardOutput(Made what, std::string_view bytes) {
   std::cout.flush();
   std::fflush(stdout);
-  if (auto why = WriteAll(STDOUT_FILENO, bytes)) return Tr("Output", "cannot write the picture to standard output: %1").arg(*why).str();
+  if (auto why = WriteAll(STDOUT_FILENO, bytes))
+    return (what == Made::Picture ? Tr("Output", "cannot write the picture to standard output: %1")
+                                  : Tr("Output", "cannot write the plan to standard output: %1"))
+        .arg(*why)
+        .str();
   return std::nullopt;
 }
 
@@ -77,25 +69,120 @@ std::string FinalPath(const std::string& output) {
   return path;
 }
 
+// The temporary file being written, for the signal handler that removes it when the
+// program is ended meanwhile. Plain storage, so that the handler reads it safely.
+char pendingName[PATH_MAX + 64];
+volatile std::sig_atomic_t pending = 0;
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void RemovePendingAndEnd(int signal) {
+  if (pending) ::unlink(pendingName);
+  // Ended as the signal would have ended the program, now that nothing is left behind.
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
+// The ending signals held off in this thread for the life of the object.
+class HeldSignals {
+ public:
+  HeldSignals() {
+    sigset_t block;
+    sigemptyset(&block);
+    for (int s : kEndingSignals) sigaddset(&block, s);
+    ::pthread_sigmask(SIG_BLOCK, &block, &old_);
+  }
+  ~HeldSignals() { ::pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+  HeldSignals(const HeldSignals&) = delete;
+  HeldSignals& operator=(const HeldSignals&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
+// From construction to destruction, a signal that ends the program first removes the
+// pending temporary file. Signals the program ignores stay ignored.
+class PendingFile {
+ public:
+  PendingFile() {
+    struct sigaction action {};
+    action.sa_handler = RemovePendingAndEnd;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+      ::sigaction(kEndingSignals[i], nullptr, &saved_[i]);
+      if (saved_[i].sa_handler != SIG_IGN) ::sigaction(kEndingSignals[i], &action, nullptr);
+    }
+  }
+  ~PendingFile() {
+    HeldSignals held;
+    Set(nullptr);
+    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) ::sigaction(kEndingSignals[i], &saved_[i], nullptr);
+  }
+  // Names the file to remove (nullptr: none); called with the signals held off.
+  static void Set(const char* name) {
+    if (name != nullptr) {
+      std::snprintf(pendingName, sizeof pendingName, "%s", name);
+      pending = 1;
+    } else {
+      pending = 0;
+    }
+  }
+
+ private:
+  struct sigaction saved_[std::size(kEndingSignals)];
+};
+
+// A new file of a fresh hidden name in `folder` (so that the rename below cannot cross
+// file systems), made with mode 0666 for the umask to narrow, as any new file is.
+int CreateTemporary(const std::string& folder, std::string& name) {
+  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = (folder == "/" ? std::string() : folder) + "/.tovarin-stage-";
+    for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+    if (name.size() >= sizeof pendingName) {
+      errno = ENAMETOOLONG;
+      return -1;
+    }
+    // Held off from before the file exists until its name is noted: no signal finds a
+    // file of ours unnoted, nor a noted name that is someone else's.
+    HeldSignals held;
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      PendingFile::Set(name.c_str());
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// Makes the rename itself last: the folder's entry is on disk once this returns.
+std::optional<std::string> SyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Reason(errno);
+  std::optional<std::string> why;
+  // Some file systems cannot sync a folder, and say so with EINVAL: nothing to wait for there.
+  if (::fsync(fd) != 0 && errno != EINVAL) why = Reason(errno);
+  ::close(fd);
+  return why;
+}
+
 std::optional<std::string> WriteReplacing(const std::string& output, std::string_view bytes) {
   const std::string target = FinalPath(output);
   const std::string folder = FolderOf(target);
-  // A hidden name in the same folder, so that the rename below cannot cross file systems.
-  std::string temporary = (folder == "/" ? std::string() : folder) + "/.tovarin-stage-XXXXXX";
-  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  PendingFile guard;
+  std::string temporary;
+  const int fd = CreateTemporary(folder, temporary);
   if (fd < 0)
     return Tr("Output", "cannot write %1: cannot make a temporary file in %2: %3").arg(output).arg(folder).arg(Reason(errno)).str();
 
-  // The new file keeps the mode and owner of the one it replaces; a new one gets the
-  // mode any new file gets here.
+  // The new file keeps the owner and the permissions of the one it replaces, never its
+  // setuid, setgid or sticky bits; a new one keeps the mode the umask gave it.
   struct stat old;
   if (::stat(target.c_str(), &old) == 0) {
     (void)::fchown(fd, old.st_uid, old.st_gid);  // only possible for the owner's group or as root
-    ::fchmod(fd, old.st_mode & 07777);
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+    ::fchmod(fd, old.st_mode & 0777);
   }
 
   auto why = WriteAll(fd, bytes);
@@ -106,17 +193,76 @@ std::optional<std::string> WriteReplacing(const std::string& output, std::string
     ::unlink(temporary.c_str());
     return Tr("Output", "cannot write %1: %2").arg(output).arg(*why).str();
   }
+  {
+    HeldSignals held;
+    PendingFile::Set(nullptr);
+  }
+  if (const auto unsynced = SyncFolder(folder)) return Tr("Output", "cannot write %1: %2").arg(output).arg(*unsynced).str();
   return std::nullopt;
+}
+
+// Why `target` (which is `output`) must not be written because a command reads it.
+std::optional<std::string> IsAnInput(const std::string& output, const struct stat& target,
+                                     const std::vector<Input>& inputs, Made what) {
+  for (const Input& input : inputs) {
+    struct stat read;
+    if (::stat(input.name.c_str(), &read) != 0 || !SameFile(read, target)) continue;
+    const bool stage = input.kind == Input::Kind::Stage;
+    Phrase message = what == Made::Picture
+                         ? (stage ? Tr("Output", "will not write %1: it is the stage file %2 and the picture would replace it")
+                                  : Tr("Output", "will not write %1: it is the plan file %2 and the picture would replace it"))
+                         : (stage ? Tr("Output", "will not write %1: it is the stage file %2 and the plan would replace it")
+                                  : Tr("Output", "will not write %1: it is the plan file %2 and the plan would replace it"));
+    return message.arg(output).arg(input.name).str();
+  }
+  return std::nullopt;
+}
+
+// Whether standard output is open and is the file `target` (also standard output itself).
+bool IsStandardOutput(const struct stat& target) {
+  struct stat out;
+  return ::fstat(STDOUT_FILENO, &out) == 0 && SameFile(out, target);
 }
 
 }  // namespace
 
-std::optional<std::string> RefuseOutput(const std::string& output, const std::vector<std::string>& inputs) {
-  if (output == kStandardOutput) {
-    if (::isatty(STDOUT_FILENO)) return Tr("Output", "will not write a picture to a terminal: redirect standard output").str();
+std::string NotARegularFile(unsigned mode) {
+  if (S_ISDIR(mode)) return Tr("Output", "it is a folder, not a regular file");
+  if (S_ISFIFO(mode)) return Tr("Output", "it is a FIFO, not a regular file");
+  if (S_ISCHR(mode)) return Tr("Output", "it is a character device, not a regular file");
+  if (S_ISBLK(mode)) return Tr("Output", "it is a block device, not a regular file");
+  if (S_ISSOCK(mode)) return Tr("Output", "it is a socket, not a regular file");
+  return Tr("Output", "it is not a regular file");
+}
+
+bool ReachesStandardOutput(const std::string& output) {
+  if (output == kStandardOutput) return true;
+  struct stat target;
+  return ::stat(output.c_str(), &target) == 0 && IsStandardOutput(target);
+}
+
+std::optional<std::string> RefuseStandardOutput(const std::vector<Input>& inputs) {
+  struct stat out;
+  if (::fstat(STDOUT_FILENO, &out) != 0) return std::nullopt;
+  for (const Input& input : inputs) {
+    struct stat read;
+    if (::stat(input.name.c_str(), &read) != 0 || !SameFile(read, out)) continue;
+    return (input.kind == Input::Kind::Stage ? Tr("Output", "will not write to standard output: it is the stage file %1")
+                                             : Tr("Output", "will not write to standard output: it is the plan file %1"))
+        .arg(input.name)
+        .str();
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> RefuseOutput(const std::string& output, const std::vector<Input>& inputs, Made what) {
+  if (output.empty()) return Tr("Output", "no output file named").str();
+  if (ReachesStandardOutput(output)) {
+    if (auto why = RefuseStandardOutput(inputs)) return why;
+    if (what == Made::Picture && ::isatty(STDOUT_FILENO))
+      return Tr("Output", "will not write a picture to a terminal: redirect standard output").str();
     return std::nullopt;
   }
-  if (output.empty()) return Tr("Output", "no output file named").str();
   struct stat target;
   if (::stat(output.c_str(), &target) != 0) {
     const int error = errno;
@@ -128,34 +274,33 @@ std::optional<std::string> RefuseOutput(const std::string& output, const std::ve
     const std::string where = FolderOf(output);
     if (::stat(where.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode))
       return Tr("Output", "cannot write %1: there is no folder %2").arg(output).arg(where).str();
+    if (::faccessat(AT_FDCWD, where.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+      return Tr("Output", "cannot write %1: %2").arg(output).arg(Reason(errno)).str();
     return std::nullopt;
   }
-  for (const std::string& input : inputs) {
-    struct stat stage;
-    if (::stat(input.c_str(), &stage) == 0 && SameFile(stage, target))
-      return Tr("Output", "will not write %1: it is the stage file %2 and the picture would replace it").arg(output).arg(input).str();
-  }
-  if (!S_ISREG(target.st_mode) && !IsStandardOutput(target))
-    return Tr("Output", "cannot write %1: %2").arg(output).arg(KindOf(target.st_mode)).str();
+  if (auto why = IsAnInput(output, target, inputs, what)) return why;
+  if (!S_ISREG(target.st_mode)) return Tr("Output", "cannot write %1: %2").arg(output).arg(NotARegularFile(target.st_mode)).str();
+  // As a shell redirect would: a file the user may not write is not written, not even
+  // by putting a new one in its place.
+  if (::faccessat(AT_FDCWD, output.c_str(), W_OK, AT_EACCESS) != 0)
+    return Tr("Output", "cannot write %1: %2").arg(output).arg(Reason(errno)).str();
   return std::nullopt;
 }
 
-std::optional<std::string> WriteOutputFile(const std::string& output, const std::vector<std::string>& inputs,
+std::optional<std::string> WriteOutputFile(const std::string& output, const std::vector<Input>& inputs, Made what,
                                            std::string_view bytes) {
-  if (auto why = RefuseOutput(output, inputs)) return why;
-  if (output == kStandardOutput) return WriteStandardOutput(bytes);
-  struct stat target;
-  if (::stat(output.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) return WriteStandardOutput(bytes);
+  if (auto why = RefuseOutput(output, inputs, what)) return why;
+  if (ReachesStandardOutput(output)) return WriteStandardOutput(what, bytes);
   return WriteReplacing(output, bytes);
 }
 
-bool OutputRefused(const std::string& output, const std::vector<std::string>& inputs, std::ostream& err) {
-  const auto why = RefuseOutput(output, inputs);
+bool OutputRefused(const std::string& output, const std::vector<Input>& inputs, Made what, std::ostream& err) {
+  const auto why = RefuseOutput(output, inputs, what);
   if (why) err << "tovarin-stage: " << *why << '\n';
   return why.has_value();
 }
 
-int SavePicture(const QImage& picture, const std::string& output, const std::vector<std::string>& inputs,
+int SavePicture(const QImage& picture, const std::string& output, const std::vector<Input>& inputs,
                 std::ostream& err) {
   QByteArray png;
   QBuffer buffer(&png);
@@ -164,7 +309,7 @@ int SavePicture(const QImage& picture, const std::string& output, const std::vec
     err << "tovarin-stage: " << Tr("Output", "cannot write %1: the picture could not be made into a PNG").arg(output) << '\n';
     return 1;
   }
-  if (const auto why = WriteOutputFile(output, inputs, std::string_view(png.constData(), png.size()))) {
+  if (const auto why = WriteOutputFile(output, inputs, Made::Picture, std::string_view(png.constData(), png.size()))) {
     err << "tovarin-stage: " << *why << '\n';
     return 1;
   }

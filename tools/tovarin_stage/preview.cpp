@@ -92,7 +92,7 @@ void Trace(QPainter& painter, const std::vector<Point>& points, int object, int 
 unsigned TraceColour(int object) { return kColours[(object - 1) % kMaxObjects]; }
 
 int RunPreview(const PreviewOptions& options, std::ostream& out, std::ostream& err) {
-  if (OutputRefused(options.output, {options.file}, err)) return 1;
+  if (OutputRefused(options.output, {options.file}, Made::Picture, err)) return 1;
   auto surface = std::make_unique<ui::PlayfieldSurface>();
   Headless io;
   auto game = std::make_unique<Game>(*surface, io.sound, io.window);

@@ -54,8 +54,24 @@ class EventLog : public GameEvents, public NullWindow {
 
 }  // namespace
 
+void WriteTrace(std::ostream& out, int tick, const GameState& state) {
+  // Numbers as check writes them: the same in every locale.
+  out << "tick " << tick << ": trace";
+  for (int j = 1; j <= kMaxObjects; ++j) {
+    const StageObject& o = state.objects[j];
+    if (o.alive == kTrue) out << " object " << j << ' ' << Num(o.x) << ' ' << Num(o.y) << ' ' << o.hitPoints;
+  }
+  for (int s = 1; s <= kMaxBullets; ++s) {
+    const Bullet& b = state.bullets[s];
+    if (b.alive == kTrue) out << " bullet " << s << ' ' << Num(b.x) << ' ' << Num(b.y);
+  }
+  out << '\n';
+}
+
 int RunSimulate(const SimulateOptions& options, std::ostream& out, std::ostream& err) {
-  if (!options.frame.empty() && OutputRefused(options.frame, {options.file}, err)) return 1;
+  std::vector<Input> inputs{options.file};
+  for (const std::string& plan : options.plans) inputs.emplace_back(plan, Input::Kind::Plan);
+  if (!options.frame.empty() && OutputRefused(options.frame, inputs, Made::Picture, err)) return 1;
   auto surface = std::make_unique<ui::PlayfieldSurface>();
   EventLog log(out);
   NullSound silence;
@@ -75,11 +91,12 @@ int RunSimulate(const SimulateOptions& options, std::ostream& out, std::ostream&
       if (h.from == t) game->KeyDown(h.keyCode);
     log.setTick(t);
     game->Tick();
+    if (options.traceEvery > 0 && t % options.traceEvery == 0) WriteTrace(out, t, game->state());
   }
 
   out << "end: tick " << options.ticks << ' ' << log.endState(game->state()) << '\n';
 
-  return options.frame.empty() ? 0 : SavePicture(surface->image(), options.frame, {options.file}, err);
+  return options.frame.empty() ? 0 : SavePicture(surface->image(), options.frame, inputs, err);
 }
 
 }  // namespace tovarin::stagetool

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "core/game_state.h"
+
 namespace tovarin::stagetool {
 
 // A key held over ticks FROM to TO: pressed before tick FROM, released after tick TO.
@@ -17,7 +19,13 @@ struct SimulateOptions {
   int ticks = 600;
   std::vector<Hold> holds;
   std::string frame;  // PNG of the playfield after the last tick, when not empty
+  int traceEvery = 0;  // a trace line after every this many ticks; 0: none
+  std::vector<std::string> plans;  // the plan files the holds came from
 };
+
+// "tick N: trace" and, for each live object, " object J X Y H" (its place and hit
+// points), then for each bullet in flight " bullet S X Y": the state after tick N.
+void WriteTrace(std::ostream& out, int tick, const GameState& state);
 
 // tovarin-stage simulate: one line per event, then "end: tick N STATE".
 // 0 when the stage loaded (and the frame, if asked for, was written), 1 otherwise.

@@ -81,7 +81,7 @@ void WritePlan(std::ostream& out, const std::vector<Hold>& holds, const char* in
 
 int RunSolve(const SolveOptions& options, std::ostream& out, std::ostream& err) {
   // Refused before a search that may take a minute, not after it.
-  if (!options.planOut.empty() && OutputRefused(options.planOut, {options.file}, err)) return 1;
+  if (!options.planOut.empty() && OutputRefused(options.planOut, {options.file}, Made::Plan, err)) return 1;
   const auto f = ReadStage(options.file);
   if (f->failure) {
     PrintFailure(out, options.file, *f->failure);
@@ -121,7 +121,7 @@ int RunSolve(const SolveOptions& options, std::ostream& out, std::ostream& err) 
     plan << "# tovarin-stage solve " << options.file << " (" << (o.cleared ? "cleared" : "no clear") << ", "
          << PlanShots(o.replay.shotsFired) << ")\n";
     WritePlan(plan, holds, "");
-    if (const auto why = WriteOutputFile(options.planOut, {options.file}, plan.str())) {
+    if (const auto why = WriteOutputFile(options.planOut, {options.file}, Made::Plan, plan.str())) {
       err << "tovarin-stage: " << *why << '\n';
       return 1;
     }

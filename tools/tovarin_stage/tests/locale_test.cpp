@@ -1,35 +1,22 @@
 // tovarin-stage in the user's language: Japanese under a Japanese locale, English
 // otherwise, with simulate's event lines the same in every locale.
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "tool_process.h"
+
 namespace {
 
-struct Run {
-  int code = -1;
-  QByteArray out;
-  QByteArray err;
-  QStringList lines() const { return QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts); }
-};
+using tovarin::stagetool::test::Run;
 
 // The tool run with exactly these locale variables set (and no others of them).
 Run Tool(const QStringList& args, const QStringList& locale, const QString& dir = TOVARIN_TOOL_FIXTURES) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"}) env.remove(name);
   for (const QString& setting : locale) env.insert(setting.section('=', 0, 0), setting.section('=', 1));
-  QProcess p;
-  p.setWorkingDirectory(dir);
-  p.setProcessEnvironment(env);
-  p.start(TOVARIN_STAGE_TOOL, args);
-  if (!p.waitForFinished(60000)) return {};
-  Run r;
-  r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  r.out = p.readAllStandardOutput();
-  r.err = p.readAllStandardError();
-  return r;
+  return tovarin::stagetool::test::Tool(args, dir, env);
 }
 
 const QStringList kJapanese{"LANG=ja_JP.UTF-8"};
@@ -44,7 +31,7 @@ class LocaleTest : public QObject {
   void aSoundStageIsSummarisedInJapanese() {
     const Run r = Tool({"check", "RENSHU.TVD"}, kJapanese, TOVARIN_SAMPLE_STAGES);
     QCOMPARE(r.code, 0);
-    QCOMPARE(r.err, QByteArray());
+    QCOMPARE(r.err, QString());
     QCOMPARE(r.lines(), QStringList({
                             "RENSHU.TVD: OK",
                             "  タイトル: \"練習ステージ\"",
@@ -133,15 +120,22 @@ class LocaleTest : public QObject {
   // The event lines are a format for scripts: the same bytes in every locale.
   void simulateEventLinesAreTheSameInEveryLocale() {
     const QStringList args{"simulate", "RENSHU.TVD", "--ticks", "3000", "--hold", "left:1-9", "--hold",
-                           "space:10-3000"};
+                           "space:10-3000", "--trace=7"};
     const Run ja = Tool(args, kJapanese, TOVARIN_SAMPLE_STAGES);
     const Run en = Tool(args, kPlain, TOVARIN_SAMPLE_STAGES);
     QCOMPARE(ja.code, 0);
     QCOMPARE(ja.out, en.out);
     QCOMPARE(ja.err, en.err);
+    // Nor do numbers take a decimal comma where the locale writes one.
+    const Run comma = Tool(args, {"LANG=C", "LC_NUMERIC=de_DE.UTF-8"}, TOVARIN_SAMPLE_STAGES);
+    QCOMPARE(comma.out, en.out);
+    const QString number = QStringLiteral("-?\\d+(\\.\\d+)?");
     const QRegularExpression event(QStringLiteral(
         "^(tick \\d+: (shot slot \\d+|hit object \\d+ \\(-?\\d+ left\\)|destroyed object \\d+|message \".*\"|"
-        "results \".*\" \".*\" \".*\" \".*\")|end: tick \\d+ (running|cleared|lost))$"));
+        "results \".*\" \".*\" \".*\" \".*\"|trace( object \\d+ %1 %1 -?\\d+)*( bullet \\d+ %1 %1)*)|"
+        "end: tick \\d+ (running|cleared|lost))$").arg(number));
+    QCOMPARE(ja.lines().filter(": trace").size(), 3000 / 7);
+    QVERIFY(ja.out.contains(QRegularExpression(": trace .*\\d\\.\\d")));  // some place between pixels
     QVERIFY(ja.lines().size() > 3);
     for (const QString& line : ja.lines()) QVERIFY2(event.match(line).hasMatch(), qPrintable(line));
     QVERIFY(ja.out.contains("results "));
@@ -150,8 +144,8 @@ class LocaleTest : public QObject {
   void helpAndUsageErrorsAreJapanese() {
     const Run help = Tool({"--help"}, kJapanese);
     QCOMPARE(help.code, 0);
-    const QString text = QString::fromUtf8(help.out);
-    QVERIFY2(text.startsWith("使い方: tovarin-stage check ファイル..."), qPrintable(text));
+    const QString text = help.out;
+    QVERIFY2(text.startsWith("使い方: tovarin-stage check [--watch] ファイル..."), qPrintable(text));
     // The event lines are shown as they are printed, with the promise that they stay so.
     QVERIFY(text.contains("    tick N: shot slot S\n"));
     QVERIFY(text.contains("    end: tick N running|cleared|lost\n"));
@@ -164,12 +158,12 @@ class LocaleTest : public QObject {
     }
     QVERIFY(text.contains("tovarin-stage solve ファイル [--ticks N] [--time 秒] [--plan-out 撃ち方ファイル]\n"));
     const Run en = Tool({"--help"}, kPlain);
-    QVERIFY(QString::fromUtf8(en.out).contains("they stay exactly as shown in every locale"));
+    QVERIFY(en.out.contains("they stay exactly as shown in every locale"));
 
     const Run wrong = Tool({"simulate", "a.TVD", "--hold", "up:1-2"}, kJapanese);
     QCOMPARE(wrong.code, 2);
-    QVERIFY2(QString::fromUtf8(wrong.err).startsWith("tovarin-stage: --hold: キーは left、right、space のどれかです"),
-             wrong.err.constData());
+    QVERIFY2(wrong.err.startsWith("tovarin-stage: --hold: キーは left、right、space のどれかです"),
+             qPrintable(wrong.err));
     const Run wrongEn = Tool({"simulate", "a.TVD", "--hold", "up:1-2"}, kPlain);
     QVERIFY(wrongEn.err.startsWith("tovarin-stage: --hold: the key is left, right or space, not \"up\""));
   }
@@ -179,7 +173,7 @@ class LocaleTest : public QObject {
     for (const QStringList& locale : {kPlain, kJapanese}) {
       const Run r = Tool({"check", "big_numbers.TVD"}, locale);
       QCOMPARE(r.code, 0);
-      const QString out = QString::fromUtf8(r.out);
+      const QString out = r.out;
       QVERIFY2(out.contains(": 1000000\n"), qPrintable(out));
       QVERIFY2(!out.contains("e+") && !out.contains("e-0"), qPrintable(out));
       // The warning on the thresholds names both as written.
@@ -195,7 +189,7 @@ class LocaleTest : public QObject {
     const Run en = Tool(args, kPlain);
     QCOMPARE(ja.code, 0);
     QCOMPARE(en.code, 0);
-    QCOMPARE(ja.err, QByteArray());
+    QCOMPARE(ja.err, QString());
     const QStringList jaLines = ja.lines();
     const QStringList enLines = en.lines();
     QCOMPARE(jaLines.size(), enLines.size());
@@ -215,8 +209,8 @@ class LocaleTest : public QObject {
       }
     }
     QVERIFY(plan >= 1);
-    QVERIFY2(ja.out.contains("ティック目にクリア、発射数 3 発\n"), ja.out.constData());
-    QVERIFY2(ja.out.contains("  最少と証明済み: "), ja.out.constData());
+    QVERIFY2(ja.out.contains("ティック目にクリア、発射数 3 発\n"), qPrintable(ja.out));
+    QVERIFY2(ja.out.contains("  最少と証明済み: "), qPrintable(ja.out));
     QVERIFY(!ja.out.contains("shot"));
 
     // The plan file is the same in every locale, its comment line included.
@@ -236,13 +230,13 @@ class LocaleTest : public QObject {
   void outputRefusalsAreJapanese() {
     const Run ja = Tool({"solve", "solve_three.TVD", "--plan-out", "solve_three.TVD"}, kJapanese);
     QCOMPARE(ja.code, 1);
-    QCOMPARE(ja.out, QByteArray());
-    QCOMPARE(QString::fromUtf8(ja.err),
+    QCOMPARE(ja.out, QString());
+    QCOMPARE(ja.err,
              QStringLiteral("tovarin-stage: solve_three.TVD には書き込みません: ステージファイル solve_three.TVD "
-                            "そのものなので、上書きしてしまいます\n"));
+                            "そのものなので、撃ち方で上書きしてしまいます\n"));
     const Run folder = Tool({"preview", "ok_plain.TVD", "-o", "."}, kJapanese);
     QCOMPARE(folder.code, 1);
-    QCOMPARE(QString::fromUtf8(folder.err),
+    QCOMPARE(folder.err,
              QStringLiteral("tovarin-stage: . に書き込めません: フォルダーで、普通のファイルではありません\n"));
   }
 

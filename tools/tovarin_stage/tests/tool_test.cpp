@@ -255,14 +255,14 @@ class ToolTest : public QObject {
     QCOMPARE(r.code, 2);
     QCOMPARE(r.out, QString());
     QVERIFY(r.err.startsWith("tovarin-stage: "));
-    QVERIFY(r.err.contains("usage: tovarin-stage check FILE..."));
+    QVERIFY(r.err.contains("usage: tovarin-stage check [--watch] FILE..."));
   }
 
   void helpExplainsTheCommands() {
     for (const char* flag : {"--help", "-h"}) {
       const Run r = Tool({flag});
       QCOMPARE(r.code, 0);
-      for (const char* word : {"check FILE", "preview FILE", "simulate FILE", "--hold KEY:FROM-TO", "hit radius"})
+      for (const char* word : {"check [--watch] FILE", "preview FILE", "simulate FILE", "--hold KEY:FROM-TO", "hit radius"})
         QVERIFY2(r.out.contains(word), word);
     }
   }
@@ -467,6 +467,138 @@ class ToolTest : public QObject {
       }
     QVERIFY(checked > 400);
     QCOMPARE(Rgb(image, 200, 108), sprites.draw[1].pixel(16, 24) & 0xffffffu);
+  }
+
+  // One trace line after each tick, after that tick's events: the still objects of
+  // sim_double at their start places, the bullet fired straight up from (200, 200)
+  // rising by the bullet speed (6) a tick until it hits both objects on tick 6, which
+  // takes object 1 (1 hit point) away and leaves object 2 with 1 of its 2.
+  void simulateTracesEachTick() {
+    const Run r = Tool({"simulate", "sim_double.TVD", "--ticks", "7", "--hold", "space:1-1", "--trace"});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.lines(), QStringList({
+                            "tick 1: shot slot 3",
+                            "tick 1: trace object 1 190 150 1 object 2 210 150 2 bullet 3 200 194",
+                            "tick 2: trace object 1 190 150 1 object 2 210 150 2 bullet 3 200 188",
+                            "tick 3: trace object 1 190 150 1 object 2 210 150 2 bullet 3 200 182",
+                            "tick 4: trace object 1 190 150 1 object 2 210 150 2 bullet 3 200 176",
+                            "tick 5: trace object 1 190 150 1 object 2 210 150 2 bullet 3 200 170",
+                            "tick 6: hit object 1 (0 left)",
+                            "tick 6: destroyed object 1",
+                            "tick 6: hit object 2 (1 left)",
+                            "tick 6: message \"弾が尽きた!!\"",
+                            "tick 6: message \"地球は滅亡しました\"",
+                            "tick 6: trace object 2 210 150 1",
+                            "tick 7: trace object 2 210 150 1",
+                            "end: tick 7 lost",
+                        }));
+  }
+
+  // --trace=N: after every N-th tick only. RENSHU's object 1 shifts by (2, 0) a tick
+  // for 100 ticks from (60, 80), then back by (-2, 0) for 100.
+  void simulateTracesEveryNthTick() {
+    const Run r = Tool({"simulate", "RENSHU.TVD", "--ticks", "220", "--trace=50"}, TOVARIN_SAMPLE_STAGES);
+    QCOMPARE(r.code, 0);
+    const QStringList lines = r.lines();
+    QCOMPARE(lines.size(), 5);
+    const QStringList first{"tick 50: trace object 1 160 80 3 ", "tick 100: trace object 1 260 80 3 ",
+                            "tick 150: trace object 1 160 80 3 ", "tick 200: trace object 1 60 80 3 "};
+    for (int i = 0; i < 4; ++i) QVERIFY2(lines[i].startsWith(first[i]), qPrintable(lines[i]));
+    QCOMPARE(lines[4], "end: tick 220 running");
+  }
+
+  // Every option is read the same written --name=VALUE or --name VALUE, on the command
+  // line and in a plan file; a plan line may also be just KEY:FROM-TO.
+  void optionsReadTheSameEitherWay() {
+    QTemporaryDir dir;
+    const QByteArray plans[] = {"--hold space:1-5\n--hold left:3-4\n", "--hold=space:1-5\n  --hold=left:3-4  \n",
+                                "# holds\n\nspace:1-5\r\nleft:3-4\n"};
+    QStringList planFiles;
+    for (const QByteArray& text : plans) {
+      QFile f(dir.filePath(QString("plan%1.txt").arg(planFiles.size())));
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(text);
+      planFiles << f.fileName();
+    }
+    const QString stage = QStringLiteral(TOVARIN_SAMPLE_STAGES) + "/RENSHU.TVD";
+    const QList<QStringList> spellings{
+        {"simulate", stage, "--ticks", "40", "--hold", "space:1-5", "--hold", "left:3-4", "--trace", "--frame", dir.filePath("a.png")},
+        {"simulate", "--ticks=40", "--hold=space:1-5", "--trace", "--hold=left:3-4", "--frame=" + dir.filePath("a.png"), stage},
+        {"simulate", stage, "--ticks", "40", "--plan", planFiles[0], "--trace=1", "--frame", dir.filePath("a.png")},
+        {"simulate", stage, "--ticks=40", "--plan=" + planFiles[1], "--trace", "--frame", dir.filePath("a.png")},
+        {"simulate", stage, "--ticks", "40", "--trace", "--plan", planFiles[2], "--", "--frame=" + dir.filePath("a.png")},
+    };
+    const Run first = Tool(spellings[0]);
+    QCOMPARE(first.code, 0);
+    QVERIFY(first.out.contains("tick 4: shot slot 5\n"));
+    for (int i = 1; i < spellings.size(); ++i) {
+      const Run r = Tool(spellings[i]);
+      if (i == 4) {
+        // After --, even --frame=... is a file name: a second FILE.
+        QCOMPARE(r.code, 2);
+        QVERIFY(r.err.startsWith("tovarin-stage: simulate wants exactly one FILE\n"));
+        continue;
+      }
+      QCOMPARE(r.err, QString());
+      QCOMPARE(r.code, 0);
+      QCOMPARE(r.out, first.out);
+    }
+    const QStringList previews[] = {{"preview", stage, "-o", dir.filePath("b.png"), "--scale", "1"},
+                                    {"preview", "--output=" + dir.filePath("b.png"), "--scale=1", stage}};
+    for (const QStringList& args : previews) {
+      QFile::remove(dir.filePath("b.png"));
+      QCOMPARE(Tool(args).code, 0);
+      QCOMPARE(QImage(dir.filePath("b.png")).size(), QSize(400, 400));
+    }
+  }
+
+  void optionErrorsAreTheSameEitherWay_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("plan");  // written to plan.txt first, when not empty
+    QTest::addColumn<QString>("message");
+    QTest::newRow("--ticks=many") << QStringList{"simulate", "RENSHU.TVD", "--ticks=many"} << ""
+                                  << "--ticks wants a whole number from 0 to 10000000, not \"many\"";
+    QTest::newRow("--ticks= (empty)") << QStringList{"simulate", "RENSHU.TVD", "--ticks="} << ""
+                                      << "--ticks wants a whole number from 0 to 10000000, not \"\"";
+    QTest::newRow("--watch=1") << QStringList{"check", "--watch=1", "RENSHU.TVD"} << "" << "--watch takes no value";
+    QTest::newRow("--trace 5 is a file") << QStringList{"simulate", "RENSHU.TVD", "--trace", "5"} << ""
+                                         << "simulate wants exactly one FILE";
+    QTest::newRow("--trace= (empty)") << QStringList{"simulate", "RENSHU.TVD", "--trace="} << "" << "--trace wants a value";
+    QTest::newRow("--trace=0") << QStringList{"simulate", "RENSHU.TVD", "--trace=0"} << ""
+                               << "--trace wants a whole number from 1 to 10000000, not \"0\"";
+    QTest::newRow("an option of another command") << QStringList{"check", "--scale=2", "RENSHU.TVD"} << ""
+                                                  << "check takes no option \"--scale\"";
+    QTest::newRow("check --watch of two files") << QStringList{"check", "--watch", "RENSHU.TVD", "TRAINING.TVD"} << ""
+                                                << "check --watch wants exactly one FILE";
+    QTest::newRow("plan: --hold=bad") << QStringList{"simulate", "RENSHU.TVD", "--plan", "$DIR/plan.txt"}
+                                      << "# a plan\n--hold=up:1-2\n"
+                                      << "$DIR/plan.txt:2: --hold: the key is left, right or space, not \"up\"";
+    QTest::newRow("plan: another option") << QStringList{"simulate", "RENSHU.TVD", "--plan", "$DIR/plan.txt"}
+                                          << "--ticks=5\n"
+                                          << "$DIR/plan.txt:1: a plan holds only --hold lines, not \"--ticks=5\"";
+    QTest::newRow("plan: a value missing") << QStringList{"simulate", "RENSHU.TVD", "--plan", "$DIR/plan.txt"}
+                                           << "space:1-2\n--hold\n" << "$DIR/plan.txt:2: --hold wants a value";
+    QTest::newRow("plan: two holds on a line") << QStringList{"simulate", "RENSHU.TVD", "--plan", "$DIR/plan.txt"}
+                                               << "--hold space:1-2 left:3-4\n"
+                                               << "$DIR/plan.txt:1: a plan holds only --hold lines, not \"left:3-4\"";
+  }
+  void optionErrorsAreTheSameEitherWay() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, plan);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    if (!plan.isEmpty()) {
+      QFile f(dir.filePath("plan.txt"));
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(plan.toUtf8());
+    }
+    args.replaceInStrings("$DIR", dir.path());
+    message.replace("$DIR", dir.path());
+    const Run r = Tool(args, TOVARIN_SAMPLE_STAGES);
+    QCOMPARE(r.code, 2);
+    QCOMPARE(r.out, QString());
+    QCOMPARE(r.err.section('\n', 0, 0), "tovarin-stage: " + message);
   }
 };
 

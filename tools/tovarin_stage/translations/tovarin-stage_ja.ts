@@ -203,7 +203,10 @@
 Everything goes through the game&apos;s own stage loader, game core and playfield surface,
 so what the tool says is what the game does.
 
-tovarin-stage check FILE...
+Options are written --name VALUE or --name=VALUE alike, on the command line and in
+plan files; -- ends them.
+
+tovarin-stage check [--watch] FILE...
   Loads each file as the game does. A file that loads gives &quot;FILE: OK&quot; and a summary
   (title, ammunition, bullet slots, fire interval, bullet speed, each object with its
   sprite, hit points, start and steps, and the shots needed). A file that does not gives
@@ -226,18 +229,26 @@ tovarin-stage check FILE...
   it leaves play beyond -10 or 410. An object is within reach when, at some tick of its
   pass, it stands nearer than its hit radius (as the core counts hits) to some place
   such a bullet passes, whenever that bullet would have to be fired.
+  With --watch (one FILE), the report is made again each time the file is saved,
+  whichever way the editor saves it (writing in place, writing a new file and
+  renaming it over, deleting and recreating), on a cleared screen when standard
+  output is a terminal, until Ctrl+C (exit status 0).
 
-tovarin-stage preview FILE -o OUT.png [--ticks N] [--scale K]
+tovarin-stage preview FILE -o OUT.png [--ticks N] [--scale K] [--watch]
   Writes the playfield as the game paints it at the start of the stage, each object&apos;s
   sprite at its start position, with the path of each object over N ticks (default:
   one pass of its motion program, at most 10000 ticks) traced in its own colour: a ring
   and the object&apos;s number at the start, arrowheads along the way, dashes for jumps.
   The picture is enlarged K times by whole pixels (default 2, at most 16).
-  With -o - the picture goes to standard output. No picture is ever written over the
-  stage file it shows or over anything but a regular file, nor left half written.
+  With -o - (or any name of standard output, such as /dev/stdout) the picture goes to
+  standard output, written where it stands as a shell redirect writes. No picture is
+  ever written over a file the command reads, over a file you may not write or over
+  anything but a regular file, nor left half written (not even when the program is
+  ended meanwhile). With --watch the picture is written again each time the stage
+  file is saved, as check --watch follows it, until Ctrl+C.
 
 tovarin-stage simulate FILE [--ticks N] [--hold KEY:FROM-TO]... [--plan PLAN]
-                        [--frame OUT.png]
+                        [--frame OUT.png] [--trace[=N]]
   Plays the stage from a fresh start for exactly N ticks (default 600), with KEY (left,
   right or space) pressed before tick FROM and released after tick TO. Message boxes and
   the results dialog are answered with OK at once; no tick passes while one is open.
@@ -248,12 +259,19 @@ tovarin-stage simulate FILE [--ticks N] [--hold KEY:FROM-TO]... [--plan PLAN]
     tick N: destroyed object J
     tick N: message &quot;TEXT&quot;
     tick N: results &quot;NEEDED&quot; &quot;FIRED&quot; &quot;HIT RATE&quot; &quot;RATING&quot;
+    tick N: trace object J X Y H ... bullet S X Y ...
     end: tick N running|cleared|lost
   Texts are in double quotes, with \ &quot; and line ends escaped. These lines are a
   format for scripts: they stay exactly as shown in every locale. --frame writes the
   playfield as it stands after the last tick. --plan reads further holds from the file
-  PLAN: one &quot;--hold KEY:FROM-TO&quot; per line; blank lines and lines starting with # are
-  skipped.
+  PLAN, a regular file of at most 1 MB: one &quot;--hold KEY:FROM-TO&quot; per line (or just
+  KEY:FROM-TO); blank lines and lines starting with # are skipped.
+  --trace adds a trace line after each tick (--trace=N: after every N-th tick), after
+  that tick&apos;s events: &quot;object J X Y H&quot; for each object still in play, in number
+  order, with its place and hit points, then &quot;bullet S X Y&quot; for each bullet in flight,
+  in slot order, with its place. Numbers are written in the shortest form that reads
+  back exactly, with a point before any decimals (62, 80.5, -3.25); a line with no
+  object and no bullet is just &quot;tick N: trace&quot;.
 
 tovarin-stage solve FILE [--ticks N] [--time SECONDS] [--plan-out PLAN]
   Searches for the fewest shots that clear the stage from a fresh start within N ticks
@@ -270,9 +288,9 @@ tovarin-stage solve FILE [--ticks N] [--time SECONDS] [--plan-out PLAN]
 
 Output is UTF-8, in Japanese when LC_ALL, LC_MESSAGES or LANG (the first that is set)
 starts with &quot;ja&quot;, in English otherwise; the plan lines, like simulate&apos;s event lines,
-never change with the locale. Exit status: 0 when every file loads, 1 when one does not
-(or a picture cannot be written), 2 for wrong usage. solve: 0 when a clear was found,
-1 when none was.
+never change with the locale. The tool never needs a display. Exit status: 0 when
+every file loads, 1 when one does not (or a file cannot be read or written), 2 for
+wrong usage. solve: 0 when a clear was found, 1 when none was.
 </source>
         <translation>tovarin-stage - Tovarin のステージファイルを、ゲームのウィンドウを開かずに
 調べ、絵にし、遊ばせるツールです。
@@ -280,7 +298,10 @@ never change with the locale. Exit status: 0 when every file loads, 1 when one d
 ゲーム本体と同じステージ読み込み、ゲームの中心部、戦場の描画を使うので、
 ツールの答えはゲームで起きることと同じです。
 
-tovarin-stage check ファイル...
+オプションは --名前 値 とも --名前=値 とも書けます。コマンドラインでも
+撃ち方ファイルでも同じです。-- の後はオプションとして読みません。
+
+tovarin-stage check [--watch] ファイル...
   各ファイルをゲームと同じように読み込みます。読み込めたファイルは
   「ファイル: OK」と中身のまとめ（タイトル、弾数、同時弾数、連射間隔、
   弾の速さ、各オブジェクトのスプライト・耐久力・最初の位置・動き、
@@ -304,18 +325,26 @@ tovarin-stage check ファイル...
   大きい位置に出るまで飛ばします。1 周のどこかのティックで、オブジェクトが
   そうした弾の通る点に当たり判定の半径（ゲームが命中を数える距離）より
   近づけば、撃つタイミングを問わず「届く」とします。
+  --watch（ファイルは 1 つ）をつけると、ファイルが保存されるたびに報告を
+  出し直します。エディターの保存のしかた（その場で書き直す、新しいファイルに
+  書いて名前を変えて置き換える、消してから作り直す）を問いません。標準出力が
+  端末なら画面を消してから出します。Ctrl+C で終わります（終了コード 0）。
 
-tovarin-stage preview ファイル -o 出力.png [--ticks N] [--scale K]
+tovarin-stage preview ファイル -o 出力.png [--ticks N] [--scale K] [--watch]
   ステージが始まったときにゲームが描く戦場を、各オブジェクトを最初の位置に
   置いて PNG に書き出し、N ティックぶん（書かなければ動き 1 周ぶん、最大
   10000 ティック）の各オブジェクトの通り道をオブジェクトごとの色で描きます:
   最初の位置に輪とオブジェクトの番号、道に矢印、飛ぶところは点線です。
   絵は K 倍に拡大します（整数倍、書かなければ 2、最大 16）。
-  -o - なら絵を標準出力に出します。表示しているステージファイルや普通の
-  ファイルでないものに絵を書くことはなく、書きかけのまま残すこともありません。
+  -o -（または /dev/stdout など標準出力の別名）なら、絵を標準出力の今の
+  位置に、シェルのリダイレクトと同じように書きます。コマンドが読むファイル、
+  書き込みを許されていないファイル、普通のファイルでないものに絵を書くことは
+  なく、書きかけのまま残すこともありません（途中でプログラムを終わらせても
+  同じです）。--watch をつけると、check --watch と同じようにステージファイルが
+  保存されるたびに絵を書き直し、Ctrl+C で終わります。
 
 tovarin-stage simulate ファイル [--ticks N] [--hold キー:開始-終了]...
-                        [--plan 撃ち方ファイル] [--frame 出力.png]
+                        [--plan 撃ち方ファイル] [--frame 出力.png] [--trace[=N]]
   ステージを始めから、ちょうど N ティック（書かなければ 600）遊ばせます。
   キー（left、right、space）は「開始」のティックの前に押し、「終了」の
   ティックの後に離します。メッセージと結果のダイアログはすぐに OK で閉じ、
@@ -327,12 +356,20 @@ tovarin-stage simulate ファイル [--ticks N] [--hold キー:開始-終了]...
     tick N: destroyed object J
     tick N: message &quot;TEXT&quot;
     tick N: results &quot;NEEDED&quot; &quot;FIRED&quot; &quot;HIT RATE&quot; &quot;RATING&quot;
+    tick N: trace object J X Y H ... bullet S X Y ...
     end: tick N running|cleared|lost
   文字は二重引用符で囲み、\ と &quot; と改行はエスケープします。これらの行は
   スクリプトが読むための形式なので、どのロケールでもここに示したとおりの
   英語のままです。--frame は最後のティックの後の戦場を書き出します。
-  --plan は撃ち方ファイルから --hold をさらに読みます: 1 行に
-  「--hold キー:開始-終了」を 1 つ。空の行と # で始まる行は読み飛ばします。
+  --plan は撃ち方ファイル（1 MB までの普通のファイル）から --hold をさらに
+  読みます: 1 行に「--hold キー:開始-終了」（または「キー:開始-終了」だけ）を
+  1 つ。空の行と # で始まる行は読み飛ばします。
+  --trace をつけると、ティックごと（--trace=N なら N ティックごと）に、その
+  ティックの出来事の後に trace の行を出します: まだ残っているオブジェクト
+  ごとに番号順に「object J X Y H」（位置と耐久力）、続いて飛んでいる弾ごとに
+  スロット順に「bullet S X Y」（位置）。数は、読み戻すと同じ値になるいちばん
+  短い形で、小数点は「.」で書きます（62、80.5、-3.25）。オブジェクトも弾も
+  ないときは「tick N: trace」だけです。
 
 tovarin-stage solve ファイル [--ticks N] [--time 秒] [--plan-out 撃ち方ファイル]
   ステージを始めから N ティック以内（書かなければ 3600）にクリアする撃ち方の
@@ -351,10 +388,10 @@ tovarin-stage solve ファイル [--ticks N] [--time 秒] [--plan-out 撃ち方�
 
 出力は UTF-8 で、LC_ALL、LC_MESSAGES、LANG のうち最初に設定されているものが
 &quot;ja&quot; で始まるときは日本語、それ以外は英語です。撃ち方の行は、simulate の行と
-同じく、どのロケールでも変わりません。終了コード: すべてのファイルが
-読み込めたら 0、読み込めないファイルがある（または絵を書き込めない）と 1、
-使い方が違うと 2 です。solve は、クリアが見つかったら 0、見つからなければ
-1 です。
+同じく、どのロケールでも変わりません。ディスプレイは要りません。
+終了コード: すべてのファイルが読み込めたら 0、読み込めないファイルがある
+（またはファイルを読み書きできない）と 1、使い方が違うと 2 です。solve は、
+クリアが見つかったら 0、見つからなければ 1 です。
 </translation>
     </message>
 </context>
@@ -414,7 +451,7 @@ tovarin-stage solve ファイル [--ticks N] [--time 秒] [--plan-out 撃ち方�
     </message>
     <message>
         <source>will not write %1: it is the stage file %2 and the picture would replace it</source>
-        <translation>%1 には書き込みません: ステージファイル %2 そのものなので、上書きしてしまいます</translation>
+        <translation>%1 には書き込みません: ステージファイル %2 そのものなので、絵で上書きしてしまいます</translation>
     </message>
     <message>
         <source>cannot write %1: the picture could not be made into a PNG</source>
@@ -427,6 +464,30 @@ tovarin-stage solve ファイル [--ticks N] [--time 秒] [--plan-out 撃ち方�
     <message>
         <source>cannot write to standard output</source>
         <translation>標準出力に書き込めません</translation>
+    </message>
+    <message>
+        <source>cannot write the plan to standard output: %1</source>
+        <translation>撃ち方を標準出力に書き込めません: %1</translation>
+    </message>
+    <message>
+        <source>will not write %1: it is the plan file %2 and the picture would replace it</source>
+        <translation>%1 には書き込みません: 撃ち方ファイル %2 そのものなので、絵で上書きしてしまいます</translation>
+    </message>
+    <message>
+        <source>will not write %1: it is the stage file %2 and the plan would replace it</source>
+        <translation>%1 には書き込みません: ステージファイル %2 そのものなので、撃ち方で上書きしてしまいます</translation>
+    </message>
+    <message>
+        <source>will not write %1: it is the plan file %2 and the plan would replace it</source>
+        <translation>%1 には書き込みません: 撃ち方ファイル %2 そのものなので、新しい撃ち方で上書きしてしまいます</translation>
+    </message>
+    <message>
+        <source>will not write to standard output: it is the stage file %1</source>
+        <translation>標準出力には書き込みません: ステージファイル %1 そのものです</translation>
+    </message>
+    <message>
+        <source>will not write to standard output: it is the plan file %1</source>
+        <translation>標準出力には書き込みません: 撃ち方ファイル %1 そのものです</translation>
     </message>
 </context>
 <context>
@@ -442,6 +503,14 @@ tovarin-stage solve ファイル [--ticks N] [--time 秒] [--plan-out 撃ち方�
     <message>
         <source>a plan holds only --hold lines, not &quot;%1&quot;</source>
         <translation>撃ち方ファイルに書けるのは --hold の行だけです（&quot;%1&quot; ではなく）</translation>
+    </message>
+    <message>
+        <source>cannot read the plan %1: %2</source>
+        <translation>撃ち方ファイル %1 を読めません: %2</translation>
+    </message>
+    <message>
+        <source>a plan is at most %1 bytes</source>
+        <translation>撃ち方ファイルは %1 バイトまでです</translation>
     </message>
 </context>
 <context>
@@ -625,16 +694,8 @@ tovarin-stage solve ファイル [--ticks N] [--time 秒] [--plan-out 撃ち方�
         <translation>コマンドがありません</translation>
     </message>
     <message>
-        <source>check takes no option &quot;%1&quot;</source>
-        <translation>check にオプション &quot;%1&quot; はありません</translation>
-    </message>
-    <message>
         <source>check wants at least one FILE</source>
         <translation>check にはファイルが 1 つ以上必要です</translation>
-    </message>
-    <message>
-        <source>preview takes no option &quot;%1&quot;</source>
-        <translation>preview にオプション &quot;%1&quot; はありません</translation>
     </message>
     <message>
         <source>preview wants exactly one FILE</source>
@@ -647,10 +708,6 @@ tovarin-stage solve ファイル [--ticks N] [--time 秒] [--plan-out 撃ち方�
     <message>
         <source>--frame wants a file name</source>
         <translation>--frame にはファイル名が必要です</translation>
-    </message>
-    <message>
-        <source>simulate takes no option &quot;%1&quot;</source>
-        <translation>simulate にオプション &quot;%1&quot; はありません</translation>
     </message>
     <message>
         <source>simulate wants exactly one FILE</source>
@@ -669,29 +726,50 @@ tovarin-stage solve ファイル [--ticks N] [--time 秒] [--plan-out 撃ち方�
         <translation>--plan-out にはファイル名が必要です</translation>
     </message>
     <message>
-        <source>solve takes no option &quot;%1&quot;</source>
-        <translation>solve にオプション &quot;%1&quot; はありません</translation>
-    </message>
-    <message>
         <source>solve wants exactly one FILE</source>
         <translation>solve にはファイルをちょうど 1 つ書きます</translation>
     </message>
     <message>
-        <source>usage: tovarin-stage check FILE...
-       tovarin-stage preview FILE -o OUT.png [--ticks N] [--scale K]
+        <source>usage: tovarin-stage check [--watch] FILE...
+       tovarin-stage preview FILE -o OUT.png [--ticks N] [--scale K] [--watch]
        tovarin-stage simulate FILE [--ticks N] [--hold KEY:FROM-TO]... [--plan PLAN]
-                              [--frame OUT.png]
+                              [--frame OUT.png] [--trace[=N]]
        tovarin-stage solve FILE [--ticks N] [--time SECONDS] [--plan-out PLAN]
        tovarin-stage --help
 </source>
-        <translation>使い方: tovarin-stage check ファイル...
+        <translation>使い方: tovarin-stage check [--watch] ファイル...
        tovarin-stage preview ファイル -o 出力.png [--ticks N] [--scale K]
+                             [--watch]
        tovarin-stage simulate ファイル [--ticks N] [--hold キー:開始-終了]...
                               [--plan 撃ち方ファイル] [--frame 出力.png]
+                              [--trace[=N]]
        tovarin-stage solve ファイル [--ticks N] [--time 秒]
                            [--plan-out 撃ち方ファイル]
        tovarin-stage --help
 </translation>
+    </message>
+    <message>
+        <source>%1 takes no option &quot;%2&quot;</source>
+        <translation>%1 にオプション &quot;%2&quot; はありません</translation>
+    </message>
+    <message>
+        <source>%1 takes no value</source>
+        <translation>%1 には値を書きません</translation>
+    </message>
+    <message>
+        <source>check --watch wants exactly one FILE</source>
+        <translation>check --watch にはファイルをちょうど 1 つ書きます</translation>
+    </message>
+    <message>
+        <source>a plan holds only --hold lines, not &quot;%1&quot;</source>
+        <translation>撃ち方ファイルに書けるのは --hold の行だけです（&quot;%1&quot; ではなく）</translation>
+    </message>
+</context>
+<context>
+    <name>Watch</name>
+    <message>
+        <source>cannot follow %1: %2</source>
+        <translation>%1 の変更を監視できません: %2</translation>
     </message>
 </context>
 <context>
