@@ -3,23 +3,22 @@
 // file that loads (an object record after the objects, a line in another encoding), and a
 // UTF-16 file refused by name. Run as a separate process, as a stage maker runs it.
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "tool_process.h"
+
 namespace {
+
+using tovarin::stagetool::test::Tool;
 
 QString Run(const QString& dir, const QString& file, const QString& lang, int* code) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"}) env.remove(name);
   env.insert("LANG", lang);
-  QProcess p;
-  p.setWorkingDirectory(dir);
-  p.setProcessEnvironment(env);
-  p.start(TOVARIN_STAGE_TOOL, {"check", file});
-  if (!p.waitForFinished(60000)) return {};
-  *code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  return QString::fromUtf8(p.readAllStandardOutput());
+  const auto run = Tool({"check", file}, dir, env);
+  *code = run.code;
+  return run.out;
 }
 
 QByteArray Stage(const QStringList& lines) { return lines.join("\r\n").toUtf8() + "\r\n"; }
