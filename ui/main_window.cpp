@@ -136,6 +136,10 @@ void MainWindow::Load() {
   show();
   game_.Load();
   playfield_->commitChanges();
+  // Said once; the playfield then paints nothing rather than failing on every tick.
+  if (!playfield_->screenCanShow())
+    dialogs_.messageBox(this, QStringLiteral("この画面の色数ではプレイフィールドを表示できません。16 ビット以上の色数で表示してください。"),
+                        mb::OkOnly, {});
 }
 
 void MainWindow::SetCaption(const std::string& caption) {
