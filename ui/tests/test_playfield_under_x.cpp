@@ -210,6 +210,43 @@ class PlayfieldUnderXTest : public QObject {
             << "native windows" << qgetenv("QT_USE_NATIVE_WINDOWS") << "expected road" << qgetenv("TOVARIN_EXPECT_ROAD");
   }
 
+  void init() {
+    if (RootVisual().depth < 16 && QTest::currentTestFunction() != QByteArray("aScreenOfFewColoursIsToldOnce"))
+      QSKIP("the screen cannot show the playfield (that case has its own test)");
+  }
+
+  // On a screen of fewer than 16 bits per pixel: one message, then silence, however
+  // many ticks paint.
+  void aScreenOfFewColoursIsToldOnce() {
+    if (RootVisual().depth >= 16) QSKIP("the screen has 16 bits per pixel or more");
+    QStringList messages;
+    ui::DialogHooks hooks = Quiet();
+    hooks.messageBox = [&messages](QWidget*, const QString& text, int, const QString&) {
+      messages << text;
+      return mb::AnswerOk;
+    };
+    ui::MainWindow form(hooks);
+    form.Load();
+    QCoreApplication::processEvents();
+    static int painterWarnings;
+    painterWarnings = 0;
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+      if (m.contains(QLatin1String("QPainter"))) ++painterWarnings;
+    });
+    FiringStage(form.game().state());
+    form.game().Shokika();
+    form.game().KeyDown(kKeySpace);
+    for (int t = 0; t < 100; ++t) {
+      form.onTimer1Tick();
+      QCoreApplication::processEvents();
+    }
+    qInstallMessageHandler(previous);
+    QCOMPARE(messages.size(), qsizetype(1));
+    QVERIFY(messages[0].contains(QStringLiteral("16 ビット")));
+    QCOMPARE(painterWarnings, 0);
+    QVERIFY(!form.playfield()->putsStraight());
+  }
+
   // The label after a load as well as the sprites: the window against the tool's frame.
   void aLoadedStageLooksAsTheToolDrawsIt() {
     ui::MainWindow form(Quiet());
