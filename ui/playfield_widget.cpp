@@ -6,6 +6,8 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
+#include <cmath>
 
 namespace tovarin::ui {
 
@@ -48,7 +50,9 @@ void PlayfieldWidget::commitChanges() {
   if (!screenCanShow()) return;  // nothing can be painted there (the window has said so)
   wentStraight_ = putStraight(n);
   if (wentStraight_) return;
-  if (n == 1) {
+  if (devicePixelRatioF() != WholeScale(devicePixelRatioF())) {
+    update();  // the playfield does not lie where the changed areas' logical places are
+  } else if (n == 1) {
     update(rects_[0]);
   } else {
     region_.setRects(rects_.data(), n);
@@ -164,12 +168,31 @@ bool PlayfieldWidget::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+int PlayfieldWidget::WholeScale(qreal ratio) { return std::max(1, int(std::floor(ratio + 1e-6))); }
+
 void PlayfieldWidget::paintEvent(QPaintEvent* event) {
   if (!screenCanShow()) return;  // a painter there only warns, again and again
   QPainter painter(this);
   // On a scaled screen each playfield pixel becomes a block of whole device pixels.
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  for (const QRect& r : event->region()) painter.drawImage(r, surface_.image(), r);
+  const qreal ratio = devicePixelRatioF();
+  const int whole = WholeScale(ratio);
+  if (ratio == whole) {
+    for (const QRect& r : event->region()) painter.drawImage(r, surface_.image(), r);
+  } else {
+    // A fractional scale would give the pixels uneven widths: the playfield is enlarged by
+    // the largest whole factor that fits, in device pixels, centred on white.
+    // In device pixels, from the whole device pixel at or before the widget's corner, so
+    // that playfield pixels fall on device pixels, not across them.
+    const QPointF corner = QPointF(mapTo(window(), QPoint(0, 0))) * ratio;
+    const QPointF behind(corner.x() - std::floor(corner.x()), corner.y() - std::floor(corner.y()));
+    painter.setWorldTransform(QTransform::fromScale(1.0 / ratio, 1.0 / ratio).translate(-behind.x(), -behind.y()));
+    const int side = int(std::lround(PlayfieldSurface::kSize * ratio));
+    const int margin = (side - PlayfieldSurface::kSize * whole) / 2;
+    painter.fillRect(QRect(0, 0, side, side), Qt::white);
+    painter.drawImage(QRect(margin, margin, PlayfieldSurface::kSize * whole, PlayfieldSurface::kSize * whole),
+                      surface_.image());
+  }
   if (!painted_) {
     painted_ = true;
     // The window system gets the frame once this paint has returned.

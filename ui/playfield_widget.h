@@ -45,6 +45,11 @@ class PlayfieldWidget : public QWidget, public SurfaceListener {
 
   void SurfaceChanged(const QRect& area) override;
 
+  // The device pixels each playfield pixel takes at a device pixel ratio: the largest
+  // whole number that fits, at least 1 (the playfield is centred in its area when the
+  // ratio is not whole).
+  static int WholeScale(qreal ratio);
+
  signals:
   // Once, when the first frame has been painted and handed to the window system.
   void firstFrameShown();
