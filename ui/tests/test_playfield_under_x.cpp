@@ -266,12 +266,18 @@ class PlayfieldUnderXTest : public QObject {
   }
 
   // The label after a load as well as the sprites: the window against the tool's frame.
+  // By tick 60 the bullet slots never fired (at (0, 0), heading right at 6 pixels a tick,
+  // erased every tick as the game's rules have it) have cut white rings into the top of
+  // the label; the tool draws the very same.
   void aLoadedStageLooksAsTheToolDrawsIt() {
     ui::MainWindow form(Quiet());
     Show(form);
-    for (const int ticks : {0, 3}) {
+    // A load moves no bullet slot back, so the tool's ticks are all the window played.
+    int played = 0;
+    for (const int ticks : {0, 3, 57}) {
       OpenStill(form, ticks);
-      const QImage frame = ToolFrame(kStillStage, ticks);
+      played += ticks;
+      const QImage frame = ToolFrame(kStillStage, played);
       QVERIFY(!frame.isNull());
       COMPARE_SHOWN(form, frame);
       QCOMPARE(form.playfield()->putsStraight(), ExpectStraight());
