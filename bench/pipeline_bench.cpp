@@ -4,12 +4,16 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QPainter>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "bench/heavy_scene.h"
 #include "bench/naive_frame.h"
 #include "core/headless.h"
 #include "ui/fonts/fonts.h"
+#include "ui/label_glyphs.h"
 #include "ui/main_window.h"
 #include "ui/playfield_widget.h"
 
@@ -97,6 +101,50 @@ void BM_PartRepaintOnly(benchmark::State& state) {
     QCoreApplication::processEvents();
   }
 }
+// The label's two ways to a new count, alone: from the glyphs shaped once (what the game
+// does), and by drawText (what it does for any other text), each into the label's image.
+// A firing tick draws the label once, so their difference is what either costs a tick.
+QString CountText(int n) { return QStringLiteral("残り弾数： %1").arg(n); }
+void BM_LabelFromGlyphs(benchmark::State& state) {
+  ui::LabelGlyphs label(ui::GothicFont(14.25), ui::PlayfieldSurface::kLabelBox.size(),
+                        Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap);
+  std::vector<QString> texts;
+  for (int n = 0; n < 1000; ++n) texts.push_back(CountText(9999 - n));
+  label.render(texts[0]);
+  if (!label.lastFromGlyphs()) state.SkipWithError("the glyphs were not used");
+  std::size_t i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(label.render(texts[i++ % texts.size()]).constBits());
+}
+void BM_LabelByDrawText(benchmark::State& state) {
+  QImage image(ui::PlayfieldSurface::kLabelBox.size(), QImage::Format_RGB32);
+  QPainter painter(&image);
+  painter.setFont(ui::GothicFont(14.25));
+  painter.setPen(Qt::black);
+  std::vector<std::string> texts;
+  for (int n = 0; n < 1000; ++n) texts.push_back(CountText(9999 - n).toStdString());
+  std::size_t i = 0;
+  for (auto _ : state) {
+    // As the surface would have it: the game's UTF-8 text, white, then drawText.
+    const std::string& utf8 = texts[i++ % texts.size()];
+    image.fill(Qt::white);
+    painter.drawText(QRect(QPoint(0, 0), image.size()), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                     QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+    benchmark::DoNotOptimize(image.constBits());
+  }
+}
+// What the glyphs cost once, at the first count a program shows: shaping and the check
+// against drawText.
+void BM_LabelFirstCount(benchmark::State& state) {
+  for (auto _ : state) {
+    ui::LabelGlyphs label(ui::GothicFont(14.25), ui::PlayfieldSurface::kLabelBox.size(),
+                          Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap);
+    benchmark::DoNotOptimize(label.render(CountText(40)).constBits());
+  }
+}
+BENCHMARK(BM_LabelFirstCount)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LabelFromGlyphs);
+BENCHMARK(BM_LabelByDrawText);
+
 BENCHMARK(BM_PartTickOnly);
 BENCHMARK(BM_PartRepaintOnly);
 

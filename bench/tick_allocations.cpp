@@ -4,13 +4,17 @@
 // Every allocation goes through malloc and its relatives (operator new included), so
 // counting those counts all of them.
 //   tovarin_tick_allocations [TICKS]   (default 2000)
-// Exits non-zero when a tick that paints only bullets and sprites allocates, or the
-// same tick with the barrel turning.
+// Also counts the ammunition label alone: the surface given a new count, as a shot gives it.
+// Exits non-zero when a tick that paints only bullets and sprites allocates, the same tick
+// with the barrel turning, or a new count on the label. A tick that fires a shot is
+// reported: its count includes the label's text as the game core builds it.
 #include <QApplication>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "bench/heavy_scene.h"
 #include "ui/fonts/fonts.h"
@@ -104,6 +108,20 @@ std::unique_ptr<ui::MainWindow> PlayingWindow(void (*setUp)(Game&), bool turning
   return form;
 }
 
+// A new count on the label, as a shot sets it, the texts made beforehand: the label's
+// own cost, apart from the game core's making of the text.
+long LabelChangeAllocations(ui::MainWindow& form, int changes) {
+  std::vector<std::string> texts;
+  for (int n = 0; n < changes; ++n) texts.push_back(AmmoLabelText(LooseValue::Number(9999 - n % 9000)));
+  long total = 0;
+  for (const std::string& text : texts) {
+    const long before = g_allocations.load();
+    form.surface().SetAmmoLabel(text);
+    total += g_allocations.load() - before;
+  }
+  return total;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -121,8 +139,13 @@ int main(int argc, char** argv) {
   Report("the same, turret turning", withBarrel, ticks);
   turning.reset();
   auto firing = PlayingWindow(bench::SetUpFiringScene, true);
-  Report("a shot every tick", Measure(*firing, ticks), ticks);
+  const Counts shooting = Measure(*firing, ticks);
+  Report("a shot every tick", shooting, ticks);
+  const long label = LabelChangeAllocations(*firing, ticks);
+  std::printf("%-34s %8.2f  (allocations per change, %d changes)\n", "a new count on the label", double(label) / ticks, ticks);
   std::printf("TICK_ALLOCATIONS %ld\n", bulletsAndSprites.tick);
   std::printf("TURNING_TICK_ALLOCATIONS %ld\n", withBarrel.tick);
-  return bulletsAndSprites.tick == 0 && withBarrel.tick == 0 ? 0 : 1;
+  std::printf("FIRING_TICK_ALLOCATIONS %ld\n", shooting.tick);
+  std::printf("LABEL_CHANGE_ALLOCATIONS %ld\n", label);
+  return bulletsAndSprites.tick == 0 && withBarrel.tick == 0 && label == 0 ? 0 : 1;
 }

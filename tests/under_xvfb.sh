@@ -1,12 +1,29 @@
 #!/usr/bin/env bash
-# Runs a program on a private X server (Xvfb, 24-bit colour) with Qt's X11 platform.
-#   under_xvfb.sh <program> [arguments]
-# Exits 77 (skipped) when Xvfb is not installed.
+# Runs a program on a private X server (Xvfb) with Qt's X11 platform.
+#   under_xvfb.sh [--depth N] [--no-shm] [--tcp] [--] <program> [arguments]
+#     --depth N   bits per pixel of the screen (default 24)
+#     --no-shm    a server without the MIT-SHM extension
+#     --tcp       the program reaches the server over TCP (127.0.0.1) instead of its socket
+# Exits 77 (skipped) when Xvfb is not installed, or when --tcp is asked for and the
+# server cannot be reached over TCP on this machine.
 set -euo pipefail
+depth=24
+server_args=()
+tcp=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --depth) depth=$2; shift 2 ;;
+    --no-shm) server_args+=(-extension MIT-SHM); shift ;;
+    --tcp) tcp=1; shift ;;
+    --) shift; break ;;
+    *) break ;;
+  esac
+done
 if ! command -v Xvfb >/dev/null; then
   echo "SKIP: Xvfb is not installed (scripts/deps.sh installs it)"
   exit 77
 fi
+if [ "$tcp" = 1 ]; then server_args+=(-listen tcp); else server_args+=(-nolisten tcp); fi
 work=$(mktemp -d)
 xvfb_pid=""
 finish() {
@@ -17,7 +34,7 @@ finish() {
 trap finish EXIT
 # Xvfb picks a free display number and writes it to fd 3.
 exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 "1280x1024x$depth" "${server_args[@]}" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 exec 3>&-
 for _ in $(seq 100); do
@@ -25,7 +42,16 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -s "$work/display" ] || { echo "FAIL: Xvfb did not start: $(cat "$work/xvfb.log")"; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
+number=$(head -n1 "$work/display")
+if [ "$tcp" = 1 ]; then
+  if ! (exec 4<>"/dev/tcp/127.0.0.1/$((6000 + number))") 2>/dev/null; then
+    echo "SKIP: the X server cannot be reached over TCP here"
+    exit 77
+  fi
+  export DISPLAY="127.0.0.1:$number"
+else
+  export DISPLAY=":$number"
+fi
 unset WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=xcb
 "$@"

@@ -1,13 +1,13 @@
 #include "ui/label_glyphs.h"
 
-#include <QPainter>
 #include <QTextLayout>
 #include <algorithm>
-#include <cstring>
 
 namespace tovarin::ui {
 
 namespace {
+
+constexpr QRgb kWhite = 0xffffffffu;
 
 int NumberCharIndex(QChar c) {
   for (int i = 0; i < LabelGlyphs::kNumberCharCount; ++i)
@@ -16,7 +16,7 @@ int NumberCharIndex(QChar c) {
 }
 
 // Where the number begins: after the words, at the trailing run of number characters.
-qsizetype WordsLength(const QString& text) {
+qsizetype WordsLength(QStringView text) {
   qsizetype n = text.size();
   while (n > 0 && NumberCharIndex(text[n - 1]) >= 0) --n;
   return n;
@@ -24,27 +24,53 @@ qsizetype WordsLength(const QString& text) {
 
 }  // namespace
 
-LabelGlyphs::LabelGlyphs(const QFont& font, QRect box, int flags, QImage::Format format)
-    : font_(font), box_(box), flags_(flags), format_(format) {}
+LabelGlyphs::LabelGlyphs(const QFont& font, QSize size, int flags)
+    : font_(font), size_(size), flags_(flags), image_(size, QImage::Format_RGB32) {
+  fillWhite(image_);
+  painter_.begin(&image_);
+  painter_.setPen(Qt::black);
+  painter_.setFont(font_);
+}
 
-bool LabelGlyphs::draw(QImage& image, QRect clip, const QString& text) {
-  const qsizetype wordsLength = WordsLength(text);
-  if (wordsLength == text.size()) return false;  // no number: drawn as any text
-  const QStringView words = QStringView(text).left(wordsLength);
-  const Shaped* found = nullptr;
-  for (const Shaped& s : shaped_)
-    if (s.words == words) found = &s;
-  if (!found) {
-    if (shaped_.size() >= kMaxShaped) return false;
-    Shaped fresh;
-    fresh.words = words.toString();
-    fresh.usable = prepare(fresh);
-    shaped_.append(std::move(fresh));
-    found = &shaped_.back();
+void LabelGlyphs::fillWhite(QImage& image) {
+  for (int y = 0; y < image.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    std::fill(line, line + image.width(), kWhite);
   }
-  if (!found->usable || !compose(*found, text)) return false;
-  drawComposed(*found, image, clip & box_);
-  return true;
+}
+
+const QImage& LabelGlyphs::render(QStringView text) {
+  lastFromGlyphs_ = false;
+  const qsizetype wordsLength = WordsLength(text);
+  if (wordsLength < text.size()) {  // words and a number
+    const QStringView words = text.left(wordsLength);
+    Shaped* found = nullptr;
+    for (int i = 0; i < shapedCount_; ++i)
+      if (shaped_[i].words == words) found = &shaped_[i];
+    if (!found && shapedCount_ < kMaxShaped) {
+      found = &shaped_[shapedCount_++];
+      found->words = words.toString();
+      found->usable = prepare(*found);
+    }
+    lastFromGlyphs_ = found && found->usable && compose(*found, text.mid(wordsLength));
+  }
+  if (lastFromGlyphs_)
+    drawComposed(image_, painter_);
+  else
+    drawByDrawText(image_, painter_, text);
+  return image_;
+}
+
+void LabelGlyphs::drawByDrawText(QImage& into, QPainter& painter, QStringView text) const {
+  fillWhite(into);
+  painter.drawText(QRect(QPoint(0, 0), size_), flags_, text.toString());
+}
+
+int LabelGlyphs::fontIndex(const QRawFont& font) {
+  for (qsizetype i = 0; i < fonts_.size(); ++i)
+    if (fonts_[i] == font) return int(i);
+  fonts_.append(font);
+  return int(fonts_.size() - 1);
 }
 
 bool LabelGlyphs::prepare(Shaped& shaped) {
@@ -53,8 +79,7 @@ bool LabelGlyphs::prepare(Shaped& shaped) {
   QString probe = words;
   for (int i = 0; i < kNumberCharCount; ++i) probe += QChar(kNumberChars[i]);
   probe += QChar(u'0');
-  QImage device(1, 1, format_);
-  QTextLayout layout(probe, QFont(font_, &device));
+  QTextLayout layout(probe, QFont(font_, &image_));
   QTextOption option;
   option.setWrapMode(QTextOption::NoWrap);
   layout.setTextOption(option);
@@ -64,9 +89,10 @@ bool LabelGlyphs::prepare(Shaped& shaped) {
   layout.endLayout();
 
   for (const QGlyphRun& run : layout.glyphRuns(0, int(words.size()))) {
+    const int font = fontIndex(run.rawFont());
     const QList<quint32> indexes = run.glyphIndexes();
     const QList<QPointF> positions = run.positions();
-    for (qsizetype i = 0; i < indexes.size(); ++i) shaped.wordGlyphs.append({run.rawFont(), indexes[i], positions[i], 0});
+    for (qsizetype i = 0; i < indexes.size(); ++i) shaped.wordGlyphs.append({font, indexes[i], positions[i], 0});
   }
   // One glyph for each number character, and nothing shared between neighbours.
   std::array<QPointF, kNumberCharCount + 1> starts;
@@ -74,25 +100,29 @@ bool LabelGlyphs::prepare(Shaped& shaped) {
     const QList<QGlyphRun> runs = layout.glyphRuns(int(words.size()) + i, 1);
     if (runs.size() != 1 || runs[0].glyphIndexes().size() != 1) return false;
     starts[i] = runs[0].positions()[0];
-    if (i < kNumberCharCount) shaped.numberGlyphs[i] = {runs[0].rawFont(), runs[0].glyphIndexes()[0], starts[i], 0};
+    if (i < kNumberCharCount)
+      shaped.numberGlyphs[i] = {fontIndex(runs[0].rawFont()), runs[0].glyphIndexes()[0], starts[i], 0};
   }
   for (int i = 0; i < kNumberCharCount; ++i) shaped.numberGlyphs[i].advance = starts[i + 1].x() - starts[i].x();
   shaped.numberStart = starts[0].x();
-  shaped.wordsOnWhite = QImage(box_.right() + 1, box_.bottom() + 1, format_);
-  shaped.wordsOnWhite.fill(Qt::white);
-  {
-    QPainter p(&shaped.wordsOnWhite);
-    p.setClipRect(box_);
-    p.setPen(Qt::black);
-    drawGlyphs(p, shaped.wordGlyphs);
-  }
 
-  // Each number character right after the words, then every ordered pair of them, a few
-  // at a time; a text that would not fit on the line leaves a pair unchecked, so it fails.
-  for (int a = 0; a < kNumberCharCount; ++a) {
-    const QString text = words + QChar(kNumberChars[a]);
-    if (!compose(shaped, text) || !matchesDrawText(shaped, text)) return false;
+  // Checked against drawText: each number character right after the words, then every
+  // ordered pair of them, a few at a time; a text that would not fit on the line leaves a
+  // pair unchecked, so it fails.
+  QImage mine(size_, QImage::Format_RGB32), theirs(size_, QImage::Format_RGB32);
+  QPainter minePainter(&mine), theirsPainter(&theirs);
+  for (QPainter* p : {&minePainter, &theirsPainter}) {
+    p->setPen(Qt::black);
+    p->setFont(font_);
   }
+  const auto matches = [&](const QString& number) {
+    if (!compose(shaped, number)) return false;
+    drawComposed(mine, minePainter);
+    drawByDrawText(theirs, theirsPainter, QString(words + number));
+    return mine == theirs;
+  };
+  for (int a = 0; a < kNumberCharCount; ++a)
+    if (!matches(QString(QChar(kNumberChars[a])))) return false;
   // A sequence holding every ordered pair once (a de Bruijn sequence: for each character
   // a, "a" and then "ab" for each later b, closed with the first character).
   QString pairs;
@@ -105,84 +135,42 @@ bool LabelGlyphs::prepare(Shaped& shaped) {
   }
   pairs += QChar(kNumberChars[0]);
   constexpr int kPiece = 4;
-  for (qsizetype at = 0; at + 1 < pairs.size(); at += kPiece - 1) {
-    const QString text = words + pairs.mid(at, kPiece);
-    if (!compose(shaped, text) || !matchesDrawText(shaped, text)) return false;
-  }
+  for (qsizetype at = 0; at + 1 < pairs.size(); at += kPiece - 1)
+    if (!matches(pairs.mid(at, kPiece))) return false;
   return true;
 }
 
-// Lays the glyphs out for `text`; false when it might not stay on one line.
-bool LabelGlyphs::compose(const Shaped& shaped, const QString& text) {
-  number_.clear();
+bool LabelGlyphs::compose(const Shaped& shaped, QStringView number) {
+  if (shaped.wordGlyphs.size() + number.size() > kMaxGlyphs) return false;
+  glyphCount_ = 0;
+  for (const Glyph& g : shaped.wordGlyphs) {
+    glyphFont_[glyphCount_] = g.font;
+    glyphIndex_[glyphCount_] = g.index;
+    glyphAt_[glyphCount_++] = g.at;
+  }
   qreal x = shaped.numberStart;
-  for (qsizetype i = shaped.words.size(); i < text.size(); ++i) {
-    Glyph g = shaped.numberGlyphs[NumberCharIndex(text[i])];
-    g.at.setX(x);
+  for (const QChar c : number) {
+    const Glyph& g = shaped.numberGlyphs[NumberCharIndex(c)];
+    glyphFont_[glyphCount_] = g.font;
+    glyphIndex_[glyphCount_] = g.index;
+    glyphAt_[glyphCount_++] = QPointF(x, g.at.y());
     x += g.advance;
-    number_.append(g);
   }
   // Well inside the box: a wider text may wrap, which only the full layout knows.
-  return x <= box_.width() - 4;
+  return x <= size_.width() - 4;
 }
 
-void LabelGlyphs::drawComposed(const Shaped& shaped, QImage& image, QRect clip) {
-  if (clip.isEmpty()) return;
-  // On white only: anything else beneath would show through the words' pixels.
-  bool onWhite = !shaped.wordsOnWhite.isNull() && image.format() == format_ &&
-                 image.depth() == 32 && image.rect().contains(clip);
-  for (int y = clip.top(); onWhite && y <= clip.bottom(); ++y) {
-    const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    onWhite = std::all_of(line + clip.left(), line + clip.right() + 1, [](QRgb p) { return p == 0xffffffffu; });
-  }
-  if (onWhite) {
-    for (int y = clip.top(); y <= clip.bottom(); ++y)
-      std::memcpy(image.scanLine(y) + clip.left() * 4, shaped.wordsOnWhite.constScanLine(y) + clip.left() * 4,
-                  std::size_t(clip.width()) * 4);
-  }
-  QPainter painter(&image);
-  painter.setClipRect(clip);
-  painter.setPen(Qt::black);
-  if (!onWhite) drawGlyphs(painter, shaped.wordGlyphs);
-  drawGlyphs(painter, number_);
-}
-
-// The glyphs in order, one run per font.
-void LabelGlyphs::drawGlyphs(QPainter& painter, const QList<Glyph>& glyphs) {
-  for (qsizetype from = 0; from < glyphs.size();) {
-    qsizetype end = from + 1;
-    while (end < glyphs.size() && glyphs[end].font == glyphs[from].font) ++end;
-    runIndexes_.clear();
-    runPositions_.clear();
-    for (qsizetype i = from; i < end; ++i) {
-      runIndexes_.append(glyphs[i].index);
-      runPositions_.append(glyphs[i].at);
-    }
-    run_.setRawFont(glyphs[from].font);
-    run_.setGlyphIndexes(runIndexes_);
-    run_.setPositions(runPositions_);
-    painter.drawGlyphRun(box_.topLeft(), run_);
+// The glyphs in order, one run per font, straight from the fixed arrays.
+void LabelGlyphs::drawComposed(QImage& into, QPainter& painter) {
+  fillWhite(into);
+  for (int from = 0; from < glyphCount_;) {
+    int end = from + 1;
+    while (end < glyphCount_ && glyphFont_[end] == glyphFont_[from]) ++end;
+    run_.setRawFont(fonts_[glyphFont_[from]]);
+    run_.setRawData(glyphIndex_.data() + from, glyphAt_.data() + from, end - from);
+    painter.drawGlyphRun(QPointF(0, 0), run_);
     from = end;
   }
-}
-
-bool LabelGlyphs::matchesDrawText(const Shaped& shaped, const QString& text) {
-  if (mine_.isNull()) {
-    mine_ = QImage(box_.right() + 1, box_.bottom() + 1, format_);
-    theirs_ = QImage(mine_.size(), format_);
-  }
-  mine_.fill(Qt::white);
-  theirs_.fill(Qt::white);
-  {
-    QPainter p(&theirs_);
-    p.setClipRect(box_);
-    p.setFont(font_);
-    p.setPen(Qt::black);
-    p.drawText(box_, flags_, text);
-  }
-  // The road the label takes on the playfield: the words' pixels copied, the number drawn.
-  drawComposed(shaped, mine_, box_);
-  return mine_ == theirs_;
 }
 
 }  // namespace tovarin::ui

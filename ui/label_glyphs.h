@@ -1,30 +1,39 @@
 #pragma once
-// A one-line label whose text is fixed words followed by a number ("残り弾数： 39"), drawn
-// from glyphs shaped once instead of laying the whole text out again each time the
-// number changes. The words are shaped once; each character a number can hold is shaped
-// once with its advance. Before it is trusted for a set of words, the result is compared,
-// pixel for pixel, with Qt's own drawText over texts that hold every pair of those
-// characters; where it differs, or for any other text, the caller draws the text itself.
+// The ammunition label's pixels: its text in black on white, exactly as Qt's
+// drawText(rect, flags, text) lays it out, kept in an image of the label's size that
+// the playfield copies from whenever it repaints part of the label.
+//
+// The usual text is fixed words followed by a number ("残り弾数： 39"), and it changes with
+// every shot. For those, the words and each character a number can hold are shaped once,
+// and a new number is drawn from those glyphs through fixed arrays and a painter that
+// stays open, so a new count allocates nothing. Before the glyphs are trusted for a set of
+// words, the result is compared, pixel for pixel, with drawText over texts that hold every
+// pair of those characters; where it differs, or for any other text, drawText draws it.
 #include <QFont>
 #include <QGlyphRun>
 #include <QImage>
 #include <QList>
-#include <QRect>
+#include <QPainter>
+#include <QRawFont>
+#include <QSize>
 #include <QString>
+#include <QStringView>
 #include <array>
-
-class QPainter;
 
 namespace tovarin::ui {
 
 class LabelGlyphs {
  public:
-  // The label is drawn into images of `format` with drawText(box, flags, text).
-  LabelGlyphs(const QFont& font, QRect box, int flags, QImage::Format format);
+  // A label of `size` whose text is laid out with drawText(QRect({0, 0}, size), flags, text).
+  LabelGlyphs(const QFont& font, QSize size, int flags);
+  LabelGlyphs(const LabelGlyphs&) = delete;
+  LabelGlyphs& operator=(const LabelGlyphs&) = delete;
 
-  // Draws `text` in black into `image` within `clip`, exactly as drawText would, and
-  // returns true; returns false, having drawn nothing, when it cannot vouch for that.
-  bool draw(QImage& image, QRect clip, const QString& text);
+  // Draws `text` and returns the label's pixels (RGB32, of the label's size).
+  const QImage& render(QStringView text);
+  const QImage& image() const { return image_; }
+  // Whether the last text was drawn from the shaped glyphs rather than by drawText.
+  bool lastFromGlyphs() const { return lastFromGlyphs_; }
 
   // The characters a number can hold after the words.
   static constexpr char16_t kNumberChars[] = u" -.0123456789";
@@ -32,7 +41,7 @@ class LabelGlyphs {
 
  private:
   struct Glyph {
-    QRawFont font;
+    int font = 0;  // in fonts_
     quint32 index = 0;
     QPointF at;
     qreal advance = 0;
@@ -42,34 +51,39 @@ class LabelGlyphs {
     bool usable = false;
     QList<Glyph> wordGlyphs;
     qreal numberStart = 0;
-    std::array<Glyph, kNumberCharCount> numberGlyphs;
-    // The words drawn once on white: where the label stands on white, as it does on the
-    // playfield, their pixels are copied and only the number is drawn.
-    QImage wordsOnWhite;
+    std::array<Glyph, kNumberCharCount> numberGlyphs{};
   };
   // Few sets of words are ever shaped: a label that keeps changing its words is drawn
-  // by the caller rather than checked again and again.
+  // by drawText rather than checked again and again.
   static constexpr int kMaxShaped = 4;
+  // Glyphs in one label; the box holds far fewer.
+  static constexpr int kMaxGlyphs = 64;
 
-  // Shapes and checks the glyphs for `shaped.words`; false when they cannot be used.
   bool prepare(Shaped& shaped);
-  bool compose(const Shaped& shaped, const QString& text);
-  // Draws what compose laid out into `image` within `clip`.
-  void drawComposed(const Shaped& shaped, QImage& image, QRect clip);
-  void drawGlyphs(QPainter& painter, const QList<Glyph>& glyphs);
-  bool matchesDrawText(const Shaped& shaped, const QString& text);
+  // Lays out the words' and the number's glyphs; false when they might not stay on one
+  // line (only drawText knows where a wider text wraps) or are too many.
+  bool compose(const Shaped& shaped, QStringView number);
+  void drawComposed(QImage& into, QPainter& painter);
+  void drawByDrawText(QImage& into, QPainter& painter, QStringView text) const;
+  static void fillWhite(QImage& image);
+  int fontIndex(const QRawFont& font);
 
   QFont font_;
-  QRect box_;
+  QSize size_;
   int flags_;
-  QImage::Format format_;
-  QImage mine_, theirs_;  // for the checks
+  QImage image_;
+  QPainter painter_;  // open on image_ for as long as it lives
+  bool lastFromGlyphs_ = false;
 
-  QList<Shaped> shaped_;
-  QList<Glyph> number_;  // the number's glyphs, as compose laid them out
+  std::array<Shaped, kMaxShaped> shaped_;
+  int shapedCount_ = 0;
+  QList<QRawFont> fonts_;
+  // What compose laid out, in drawing order.
+  std::array<int, kMaxGlyphs> glyphFont_{};
+  std::array<quint32, kMaxGlyphs> glyphIndex_{};
+  std::array<QPointF, kMaxGlyphs> glyphAt_{};
+  int glyphCount_ = 0;
   QGlyphRun run_;
-  QList<quint32> runIndexes_;
-  QList<QPointF> runPositions_;
 };
 
 }  // namespace tovarin::ui

@@ -162,6 +162,12 @@ void MainWindow::Load() {
   show();
   game_.Load();
   playfield_->commitChanges();
+  // Said once; the playfield then paints nothing rather than failing on every tick.
+  if (!playfield_->screenCanShow()) {
+    const QString text = QStringLiteral("この画面の色数ではプレイフィールドを表示できません。16 ビット以上の色数で表示してください。");
+    qWarning("%s", qUtf8Printable(text));  // the box itself may not show on such a screen
+    dialogs_.messageBox(this, text, mb::OkOnly, {});
+  }
 }
 
 void MainWindow::SetCaption(const std::string& caption) {

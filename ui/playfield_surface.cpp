@@ -1,6 +1,5 @@
 #include "ui/playfield_surface.h"
 
-#include <QPainter>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -79,9 +78,9 @@ QRect OnField(int x, int y, int w, int h) {
 
 PlayfieldSurface::PlayfieldSurface(SpriteSet sprites)
     : image_(kSize, kSize, QImage::Format_RGB32),
-      labelText_(QStringLiteral("残り弾：")),
       labelFont_(GothicFont(kLabelPoints)),
-      labelGlyphs_(labelFont_, kLabelBox, kLabelFlags, QImage::Format_RGB32) {
+      labelGlyphs_(labelFont_, kLabelBox.size(), kLabelFlags) {
+  setLabelText(u"残り弾：");
   static_assert(kStride * sizeof(QRgb) == kSize * 4);
   Q_ASSERT(image_.bytesPerLine() == kStride * int(sizeof(QRgb)));
   for (int n = 0; n < kSpriteCount; ++n) {
@@ -186,15 +185,32 @@ void PlayfieldSurface::SetBarrelEnd(float x, float y) {
   const QRect before = BarrelArea(barrelEnd_);
   barrelEnd_ = end;
   RepaintArea(before | BarrelArea(barrelEnd_));
-  if (listener_) listener_->RetainedElementsChanged();
 }
 
 void PlayfieldSurface::SetAmmoLabel(const std::string& text) {
-  const QString t = QString::fromUtf8(text.data(), qsizetype(text.size()));
-  if (t == labelText_) return;
-  labelText_ = t;
+  // UTF-8 never takes fewer bytes than UTF-16 takes units, so a text that fits in bytes fits.
+  if (text.size() <= labelScratch_.size()) {
+    QChar* const end = utf8_.appendToBuffer(labelScratch_.data(), QByteArrayView(text.data(), qsizetype(text.size())));
+    const QStringView t(labelScratch_.data(), end);
+    if (t == labelText()) return;
+    setLabelText(t);
+  } else {
+    const QString t = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    if (t == labelText()) return;
+    setLabelText(t);
+  }
   RepaintArea(kLabelBox);
-  if (listener_) listener_->RetainedElementsChanged();
+}
+
+void PlayfieldSurface::setLabelText(QStringView text) {
+  if (text.size() <= qsizetype(labelChars_.size())) {
+    std::copy(text.begin(), text.end(), labelChars_.begin());
+    labelLength_ = text.size();
+  } else {
+    labelLong_ = text.toString();
+    labelLength_ = -1;
+  }
+  labelGlyphs_.render(labelText());
 }
 
 void PlayfieldSurface::paintInto(QImage canvas) {
@@ -261,16 +277,16 @@ void PlayfieldSurface::paintBarrel(const QRect& clip) {
 }
 
 void PlayfieldSurface::paintLabel(const QRect& clip) {
+  // The label's text in black on white, drawn when it was set: copied, as the window
+  // paints a label over the background just filled.
   const QRect area = clip & kLabelBox;
-  if (area.isEmpty() || labelText_.isEmpty()) return;
-  // The usual label, words and a number, without laying the text out again (in black,
-  // the outline colour).
-  if (labelGlyphs_.draw(image_, area, labelText_)) return;
-  QPainter painter(&image_);
-  painter.setClipRect(area);
-  painter.setPen(QColor(kOutlineColour));
-  painter.setFont(labelFont_);
-  painter.drawText(kLabelBox, kLabelFlags, labelText_);
+  if (area.isEmpty()) return;
+  const QImage& label = labelGlyphs_.image();
+  QRgb* const bits = pixels();
+  for (int py = area.top(); py <= area.bottom(); ++py) {
+    const auto* from = reinterpret_cast<const QRgb*>(label.constScanLine(py - kLabelBox.top())) + (area.left() - kLabelBox.left());
+    std::memcpy(bits + py * kStride + area.left(), from, std::size_t(area.width()) * sizeof(QRgb));
+  }
 }
 
 }  // namespace tovarin::ui

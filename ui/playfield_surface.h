@@ -8,6 +8,7 @@
 #include <QPointF>
 #include <QRect>
 #include <QString>
+#include <QStringDecoder>
 #include <array>
 
 #include "core/game_state.h"
@@ -22,8 +23,6 @@ class SurfaceListener {
  public:
   virtual ~SurfaceListener() = default;
   virtual void SurfaceChanged(const QRect& area) = 0;
-  // The barrel's end or the label's text has changed.
-  virtual void RetainedElementsChanged() {}
 };
 
 class PlayfieldSurface : public Playfield {
@@ -64,7 +63,8 @@ class PlayfieldSurface : public Playfield {
   // retained elements that lie in it. Whatever the game painted there is gone.
   void RepaintArea(const QRect& area);
 
-  const QString& ammoLabelText() const { return labelText_; }
+  // What the ammunition label and the barrel show now, as the window shows them.
+  QString ammoLabelText() const { return labelText().toString(); }
   QPointF barrelEnd() const { return barrelEnd_; }
 
   // The pixels the barrel covers for a given free end (empty when it cannot be drawn).
@@ -74,6 +74,7 @@ class PlayfieldSurface : public Playfield {
   void paintDisc(const QRect& clip);
   void paintBarrel(const QRect& clip);
   void paintLabel(const QRect& clip);
+  void setLabelText(QStringView text);
   void stamp(const SpriteRuns& sprite, float x, float y);
   void changed(const QRect& area);
   // The image's pixels for one operation. Taken afresh each time, so a copy of image()
@@ -86,7 +87,16 @@ class PlayfieldSurface : public Playfield {
   std::array<SpriteRuns, kSpriteCount> eraseRuns_;
   SurfaceListener* listener_ = nullptr;
   QPointF barrelEnd_ = kBarrelStartEnd;
-  QString labelText_;
+  // The label's text in fixed storage, so that a new count allocates nothing; a text
+  // too long for it (no count is) goes to labelLong_.
+  std::array<QChar, 64> labelChars_{};
+  QString labelLong_;
+  qsizetype labelLength_ = -1;  // in labelChars_, or -1 for labelLong_
+  QStringView labelText() const {
+    return labelLength_ < 0 ? QStringView(labelLong_) : QStringView(labelChars_.data(), labelLength_);
+  }
+  std::array<QChar, 64> labelScratch_{};
+  QStringDecoder utf8_{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
   QFont labelFont_;
   LabelGlyphs labelGlyphs_;
 };

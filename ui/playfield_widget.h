@@ -1,5 +1,7 @@
 #pragma once
 // The client area: shows the playfield surface and sends only changed areas to the screen.
+#include <QLoggingCategory>
+#include <QPointer>
 #include <QRegion>
 #include <QWidget>
 #include <array>
@@ -9,28 +11,16 @@
 #include "ui/playfield_surface.h"
 #include "ui/x11_blit.h"
 
+class QWindow;
+
 namespace tovarin::ui {
 
-// Named stand-ins for the barrel and the label, so tools can read them by name. Declared
-// properties, set directly: moving the barrel every tick allocates nothing.
-class RetainedLine : public QObject {
-  Q_OBJECT
-  Q_PROPERTY(double x1 MEMBER x1)
-  Q_PROPERTY(double y1 MEMBER y1)
-  Q_PROPERTY(double x2 MEMBER x2)
-  Q_PROPERTY(double y2 MEMBER y2)
- public:
-  using QObject::QObject;
-  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-};
+// Which road the playfield's changes take to the screen, and why ("tovarin.road";
+// off unless enabled, for example QT_LOGGING_RULES="tovarin.road=true").
+Q_DECLARE_LOGGING_CATEGORY(lcRoad)
 
-class RetainedLabel : public QObject {
-  Q_OBJECT
-  Q_PROPERTY(QString text MEMBER text)
- public:
-  using QObject::QObject;
-  QString text;
-};
+// Set (to anything but "0") in the environment, it keeps the playfield on Qt's repaint.
+inline constexpr const char* kNoX11RoadVariable = "TOVARIN_NO_X11_ROAD";
 
 class PlayfieldWidget : public QWidget, public SurfaceListener {
   Q_OBJECT
@@ -46,12 +36,19 @@ class PlayfieldWidget : public QWidget, public SurfaceListener {
   void commitChanges();
   // Changed areas not yet handed to the screen.
   const DirtyTiles& pendingChanges() const { return dirty_; }
-  // Whether changes go straight to the window (X11 with shared memory) rather than
-  // through Qt's repaint.
-  bool putsStraight() const { return blit_ != nullptr; }
+  // Whether the last changes went straight to the window (X11 with shared memory)
+  // rather than through Qt's repaint.
+  bool putsStraight() const { return wentStraight_; }
+  // False on a screen of fewer than 16 bits per pixel, which cannot show the playfield's
+  // colours: nothing is painted there at all.
+  bool screenCanShow() const;
 
   void SurfaceChanged(const QRect& area) override;
-  void RetainedElementsChanged() override;
+
+  // The device pixels each playfield pixel takes at a device pixel ratio: the largest
+  // whole number that fits, at least 1 (the playfield is centred in its area when the
+  // ratio is not whole).
+  static int WholeScale(qreal ratio);
 
  signals:
   // Once, when the first frame has been painted and handed to the window system.
@@ -62,14 +59,15 @@ class PlayfieldWidget : public QWidget, public SurfaceListener {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void describeRetainedElements();
   bool putStraight(int count);
+  // The nearest widget from this one up that has a native window of its own.
+  QWidget* nativeHost() const;
+  // Whether some other widget is stacked over any part of the playfield.
+  bool coveredByWidgets() const;
+  // Says (once per change) which road is taken and why.
+  void noteRoad(const char* reason, WId window = 0);
 
   PlayfieldSurface& surface_;
-  // Named stand-ins for the retained elements, so tools can find them by name.
-  RetainedLabel* label1_;
-  RetainedLine* line1_;
-  QObject* shape1_;
   DirtyTiles dirty_;
   std::array<QRect, DirtyTiles::kMaxRects> rects_;
   QRegion region_;
@@ -77,8 +75,14 @@ class PlayfieldWidget : public QWidget, public SurfaceListener {
   std::unique_ptr<X11Blit> blit_;
   // The window the straight road was last tried for (it stays closed for a window it failed for).
   WId blitTriedFor_ = 0;
+  const char* blitFailure_ = nullptr;
+  const char* lastReason_ = nullptr;
+  WId lastWindow_ = 0;
+  bool wentStraight_ = false;
   // Set once the screen has been given pixels Qt's backing store of the window lacks.
   bool storeBehind_ = false;
+  bool roadOff_ = false;
+  QPointer<QWindow> watched_[2];
 };
 
 }  // namespace tovarin::ui

@@ -3,7 +3,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QSysInfo>
-#include <QWindow>
 #include <cstdlib>
 #include <cstring>
 
@@ -67,27 +66,35 @@ bool TakesRgb32(xcb_connection_t* c, xcb_window_t window, std::uint8_t& depth) {
 
 }  // namespace
 
-std::unique_ptr<X11Blit> X11Blit::Create(QWindow* window, QSize size) {
+std::unique_ptr<X11Blit> X11Blit::Create(unsigned long window, QSize size, const char** whyNot) {
+  const char* unused = nullptr;
+  const char*& why = whyNot ? *whyNot : unused;
   auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  why = "the window system is not X11";
   if (!x11 || !window || size.isEmpty()) return nullptr;
   xcb_connection_t* c = x11->connection();
   if (!c || xcb_connection_has_error(c)) return nullptr;
+  why = "the X server has no MIT-SHM extension";
   const xcb_query_extension_reply_t* shm = xcb_get_extension_data(c, &xcb_shm_id);
   if (!shm || !shm->present) return nullptr;
   // Version 1.2 or later: the server hands the memory over as a file descriptor.
+  why = "the X server's MIT-SHM is older than 1.2";
   Reply<xcb_shm_query_version_reply_t> version{xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr)};
   if (!version || (version->major_version == 1 && version->minor_version < 2) || version->major_version < 1)
     return nullptr;
   std::unique_ptr<X11Blit> blit(new X11Blit);
   blit->connection_ = c;
-  blit->window_ = window->winId();
+  blit->window_ = window;
   blit->size_ = size;
+  why = "the window does not take 32-bit RGB pixels";
   if (!TakesRgb32(c, xcb_window_t(blit->window_), blit->depth_)) return nullptr;
 
+  // Read-only for the server: it only ever reads what this process paints.
+  why = "the X server made no shared segment for this process (a remote display?)";
   const std::size_t bytes = std::size_t(size.width()) * std::size_t(size.height()) * 4;
   const std::uint32_t segment = xcb_generate_id(c);
   Reply<xcb_shm_create_segment_reply_t> created{xcb_shm_create_segment_reply(
-      c, xcb_shm_create_segment(c, segment, std::uint32_t(bytes), 0), nullptr)};
+      c, xcb_shm_create_segment(c, segment, std::uint32_t(bytes), /*read_only=*/1), nullptr)};
   if (!created) return nullptr;
   int* fds = xcb_shm_create_segment_reply_fds(c, created.p);
   if (created->nfd != 1) {
@@ -98,6 +105,7 @@ std::unique_ptr<X11Blit> X11Blit::Create(QWindow* window, QSize size) {
   void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fds[0], 0);
   close(fds[0]);
   if (memory == MAP_FAILED) {
+    why = "the shared segment could not be mapped";
     xcb_shm_detach(c, segment);
     return nullptr;
   }
@@ -109,6 +117,7 @@ std::unique_ptr<X11Blit> X11Blit::Create(QWindow* window, QSize size) {
   blit->gc_ = xcb_generate_id(c);
   const std::uint32_t noExposures = 0;
   xcb_create_gc(c, blit->gc_, xcb_window_t(blit->window_), XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+  why = nullptr;
   return blit;
 }
 
@@ -128,10 +137,9 @@ void X11Blit::put(const QImage& image, const QRect* rects, int count, QPoint off
   const bool inPlace = source == memory_;
   const qsizetype sourceStride = image.bytesPerLine();
   const std::size_t stride = std::size_t(size_.width()) * 4;
-  // The server may still be reading an earlier put from this memory while these rows
-  // are written (or the image is painted there). It can then only pick up newer pixels,
-  // and every pixel changed since is sent again, so the window always ends on exactly
-  // the image.
+  // The server may read these rows only when it gets to the request, by which time the
+  // next tick may have painted here: see the header. Whatever it picks up is put again
+  // after that tick, so the window settles on exactly the image.
   QRect bounds;
   for (int i = 0; i < count; ++i) {
     const QRect& r = rects[i];
@@ -164,7 +172,10 @@ void X11Blit::put(const QImage& image, const QRect* rects, int count, QPoint off
 
 #else  // built without the X11 shared-memory headers: always the usual repaint
 
-std::unique_ptr<X11Blit> X11Blit::Create(QWindow*, QSize) { return nullptr; }
+std::unique_ptr<X11Blit> X11Blit::Create(unsigned long, QSize, const char** whyNot) {
+  if (whyNot) *whyNot = "built without the X11 shared-memory headers";
+  return nullptr;
+}
 struct X11Blit::Mapping {};
 X11Blit::~X11Blit() = default;
 QImage X11Blit::takeCanvas() { return {}; }

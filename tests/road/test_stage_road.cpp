@@ -166,8 +166,7 @@ class StageRoadTest : public QObject {
     QCOMPARE(s.stageRunning, kTrue);
     QCOMPARE(form.caption(), QStringLiteral("Tovarin v1.0 練習ステージ"));
     QCOMPARE(form.windowTitle(), QStringLiteral("Tovarin v1.0 練習ステージ"));
-    QCOMPARE(form.findChild<QObject*>(QStringLiteral("Label1"))->property("text").toString(),
-             QStringLiteral("残り弾数： 40"));
+    QCOMPARE(form.surface().ammoLabelText(), QStringLiteral("残り弾数： 40"));
     QCOMPARE(s.requiredShots, 8);
 
     // Play: arrow keys and space on the window, one tick at a time, until the
@@ -217,8 +216,7 @@ class StageRoadTest : public QObject {
     QVERIFY(form.isVisible());
     QVERIFY(!QApplication::activeModalWidget());
     QCOMPARE(form.caption(), QStringLiteral("Tovarin v1.0 練習ステージ"));
-    QCOMPARE(form.findChild<QObject*>(QStringLiteral("Label1"))->property("text").toString(),
-             QStringLiteral("残り弾数： 24"));
+    QCOMPARE(form.surface().ammoLabelText(), QStringLiteral("残り弾数： 24"));
     // Keys and ticks after the clear bring no second message.
     Hold(&form, held, {});
     Hold(&form, held, {false, true, true});

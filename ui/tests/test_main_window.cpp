@@ -112,7 +112,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(form.game().state().turretAngle, 90);
     QVERIFY(!form.windowIcon().isNull());
     QVERIFY(form.findChild<QObject*>(QStringLiteral("Timer1")));
-    QVERIFY(form.findChild<QObject*>(QStringLiteral("Label1")));
+    QCOMPARE(form.surface().ammoLabelText(), QStringLiteral("残り弾："));
     // The client area shows the surface: white, with the turret.
     const QImage shown = form.playfield()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(shown, form.surface().image());
@@ -314,7 +314,6 @@ class MainWindowTest : public QObject {
     QCOMPARE(d.results.size(), size_t(1));
     QVERIFY(d.results[0] == (ResultsTexts{"2 発", "2 発", "100. ％", "見事"}));
     QCOMPARE(form.surface().ammoLabelText(), QStringLiteral("残り弾数： 3"));
-    QCOMPARE(form.findChild<QObject*>("Label1")->property("text").toString(), QStringLiteral("残り弾数： 3"));
   }
 
   void stagePlayedToALoss() {
@@ -515,7 +514,7 @@ class MainWindowTest : public QObject {
     const QImage& img = form.surface().image();
     QCOMPARE(img.pixel(215, 199), 0xff0000ffu);
     QCOMPARE(img.pixel(199, 185), 0xffffffffu);
-    QCOMPARE(form.findChild<QObject*>("Line1")->property("x1").toDouble(), 220.0);
+    QCOMPARE(form.surface().barrelEnd().x(), 220.0);
   }
 };
 

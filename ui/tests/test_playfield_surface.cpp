@@ -45,9 +45,7 @@ SpriteSet TestSprites() {
 
 struct Recorder : tovarin::ui::SurfaceListener {
   std::vector<QRect> areas;
-  int retainedChanges = 0;
   void SurfaceChanged(const QRect& a) override { areas.push_back(a); }
-  void RetainedElementsChanged() override { ++retainedChanges; }
 };
 
 // Pixels that differ between two images.
@@ -269,7 +267,6 @@ class PlayfieldSurfaceTest : public QObject {
     // 45 degrees as the game computes it: 200 + 20 cos, 200 - 20 sin.
     const double a = 45 * tovarin::DegToRad;
     s.SetBarrelEnd(float(200 + 20 * std::cos(a)), float(200 - 20 * std::sin(a)));
-    QCOMPARE(rec.retainedChanges, 1);
     QCOMPARE(int(rec.areas.size()), 1);
     QVERIFY(rec.areas[0].width() < 30 && rec.areas[0].height() < 30);
     QCOMPARE(At(s, 207, 192), 0xff0000ffu);  // on the diagonal
@@ -289,7 +286,6 @@ class PlayfieldSurfaceTest : public QObject {
     rec.areas.clear();
     s.SetAmmoLabel("残り弾数： 9");
     QCOMPARE(s.ammoLabelText(), QStringLiteral("残り弾数： 9"));
-    QCOMPARE(rec.retainedChanges, 1);
     QCOMPARE(int(rec.areas.size()), 1);
     QCOMPARE(rec.areas[0], PlayfieldSurface::kLabelBox);
     PlayfieldSurface reference(TestSprites());
@@ -532,12 +528,11 @@ class PlayfieldSurfaceTest : public QObject {
     s.DrawSprite(2, 300, 300);
     const QImage shown = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(shown, s.image());
-    QObject* label = w.findChild<QObject*>(QStringLiteral("Label1"));
-    QVERIFY(label);
+    // A new label and barrel reach the screen at the next commit.
     s.SetAmmoLabel("残り弾数： 3");
-    QCOMPARE(label->property("text").toString(), QStringLiteral("残り弾数： 3"));
-    QVERIFY(w.findChild<QObject*>(QStringLiteral("Line1")));
-    QVERIFY(w.findChild<QObject*>(QStringLiteral("Shape1")));
+    s.SetBarrelEnd(220, 200);
+    w.commitChanges();
+    QCOMPARE(w.grab().toImage().convertToFormat(QImage::Format_RGB32), s.image());
   }
 };
 
