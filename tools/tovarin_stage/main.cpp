@@ -177,10 +177,10 @@ struct Command {
   SolveOptions solve;
 };
 
-// The holds of a plan file, each checked as --hold checks it.
-std::vector<Hold> ReadPlan(const std::string& path) {
+// The holds of a plan file, each checked as --hold checks it, and the ticks it needs.
+std::vector<Hold> ReadPlan(const std::string& path, int& ticks) {
   std::vector<PlanLine> lines;
-  if (const auto failure = ReadPlanFile(path, lines)) throw UsageError{*failure};
+  if (const auto failure = ReadPlanFile(path, lines, &ticks)) throw UsageError{*failure};
   std::vector<Hold> holds;
   for (const PlanLine& line : lines) {
     try {
@@ -258,7 +258,7 @@ Command Parse(int argc, char** argv) {
       } else if (a == "--hold") {
         c.simulate.holds.push_back(ParseHold(args.value(a)));
       } else if (a == "--plan") {
-        const auto plan = ReadPlan(args.value(a));
+        const auto plan = ReadPlan(args.value(a), c.simulate.leastTicks);
         c.simulate.holds.insert(c.simulate.holds.end(), plan.begin(), plan.end());
       } else if (a == "--frame") {
         c.simulate.frame = args.value(a);
