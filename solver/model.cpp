@@ -208,14 +208,23 @@ void Model::Standing(const std::vector<Point>& ray, AngleTable& table) const {
   for (int t = 1; t <= lastCo; ++t) table.coHitTicks.push_back(t);
 }
 
+namespace {
+
+struct Near {
+  int t, s, j;
+  bool exact, sure;
+};
+
+}  // namespace
+
 // A flying bullet: its places lie evenly along a line, so for each object and tick only
 // the few steps around the object's projection onto that line can be near it.
 bool Model::Flying(const std::vector<Point>& ray, AngleTable& table) {
-  struct Near {
-    int t, s, j;
-    bool exact, sure;
-  };
-  std::vector<Near> found;
+  // Kept from table to table: the scratch would otherwise be given back and asked for
+  // again for each of them.
+  thread_local std::vector<Near> found, sorted;
+  thread_local std::vector<int> at;
+  found.clear();
   const int n = static_cast<int>(ray.size());
   double ux = 0, uy = 0, len2 = 0;
   if (n >= 2) {
@@ -233,7 +242,10 @@ bool Model::Flying(const std::vector<Point>& ray, AngleTable& table) {
       const Point o = paths[j][tick];
       int lo = 0, hi = std::min(n - 1, tick - 1);
       if (len > 1e-3) {
-        const double along = ((double{o.x} - ray[0].x) * ux + (double{o.y} - ray[0].y) * uy) / len2;
+        const double ox = double{o.x} - ray[0].x, oy = double{o.y} - ray[0].y;
+        // Far off the line, nowhere near any of its places (a pixel spares the rounding).
+        if (std::abs(ox * uy - oy * ux) / len > wide + 1.0) continue;
+        const double along = (ox * ux + oy * uy) / len2;
         const double span = wide / len + 2.0;
         if (!(along + span >= lo) || !(along - span <= hi)) continue;
         lo = std::max(lo, static_cast<int>(std::floor(along - span)));
@@ -248,9 +260,20 @@ bool Model::Flying(const std::vector<Point>& ray, AngleTable& table) {
       }
     }
   }
-  std::sort(found.begin(), found.end(), [](const Near& a, const Near& b) {
-    return a.t != b.t ? a.t < b.t : a.s != b.s ? a.s < b.s : a.j < b.j;
-  });
+  // In order of fire tick (counted into place), then of flight step and object.
+  at.assign(horizon + 2, 0);
+  for (const Near& f : found) ++at[f.t + 1];
+  for (int t = 1; t <= horizon + 1; ++t) at[t] += at[t - 1];
+  sorted.resize(found.size());
+  for (const Near& f : found) sorted[at[f.t]++] = f;
+  found.swap(sorted);
+  for (std::size_t a = 0; a < found.size();) {
+    std::size_t b = a;
+    while (b < found.size() && found[b].t == found[a].t) ++b;
+    std::sort(found.begin() + a, found.begin() + b,
+              [](const Near& x, const Near& y) { return x.s != y.s ? x.s < y.s : x.j < y.j; });
+    a = b;
+  }
   std::size_t i = 0;
   for (int t = 1; t <= horizon; ++t) {
     table.begin[t] = static_cast<int>(table.events.size());

@@ -344,7 +344,8 @@ SolveOutcome Solve(const GameState& loaded, const SolveLimits& limits) {
     }
   }
   if (model.slots == 0) out.impossible = Impossible::NoSlot;
-  out.room = (model.horizon - 1) / model.gap + 1;
+  // The fire counter starts at nought: the first shot leaves one gap after the start.
+  out.room = model.horizon / model.gap;
   if (out.room < out.lowerBound) out.impossible = Impossible::NoRoom;
   if (model.ammoShots >= 0 && model.ammoShots < out.lowerBound) out.impossible = Impossible::NoAmmo;
   const bool known = out.impossible != Impossible::None;
