@@ -102,7 +102,12 @@ bool Model::Room(int shots, int from, int shotsSoFar) const {
   return shots <= 0 || (shots <= ShotsFrom(from) && shots <= left);
 }
 
-const AngleTable& Model::table(int angle) {
+const AngleTable& Model::table(int angle, bool exact) {
+  if (!exact) {
+    // The base angles run from 90 - 175 to 90 + 180, as the first shot's turns reach them.
+    const int base = ((angle - 90 + 175) % 360 + 360) % 360 - 175 + 90;
+    angle = base;
+  }
   const long long index = (static_cast<long long>(angle) - 90) / kTurnStep + reach_;
   if (index < 0 || index >= static_cast<long long>(tables_.size())) return Spare(angle);
   const AngleTable* t = tables_[index].load(std::memory_order_acquire);
@@ -379,12 +384,12 @@ void Advance(Node& node, int upto, Future* future) {
   if (node.alive != 0) node.now = std::max(node.now, upto);
 }
 
-Node Shoot(Model& model, const Node& node, int tick, int angle) {
+Node Shoot(Model& model, const Node& node, int tick, int angle, bool exact) {
   Node child = node;
   Advance(child, tick - 1, nullptr);
   int slot = model.slots;
   for (auto it = child.flights.rbegin(); it != child.flights.rend() && it->slot == slot; ++it) --slot;
-  const AngleTable& table = model.table(angle);
+  const AngleTable& table = model.table(angle, exact);
   const Flight f{slot, table.retireAfter >= kNever ? kNever : tick + table.retireAfter, &table, table.begin[tick],
                  table.end[tick]};
   child.flights.insert(std::upper_bound(child.flights.begin(), child.flights.end(), f,

@@ -73,8 +73,11 @@ class Model {
   // Whether the ticks from `from` on and the ammunition left allow `shots` more shots.
   bool Room(int shots, int from, int shotsSoFar) const;
 
-  // Lock-free once built: every angle the turret can reach has its own entry.
-  const AngleTable& table(int angle);
+  // The table of a direction, shared by all angles whole turns apart: they differ by
+  // rounding only, and every plan is played through the core before it counts. `exact`:
+  // the angle's own table, for the shots that only that rounding lets hit. Lock-free
+  // once built: every angle the turret can reach has its own entry.
+  const AngleTable& table(int angle, bool exact = false);
   bool incomplete() const { return incomplete_.load(); }
   // A direction a whole number of turns away differs by rounding only: well under this.
   double margin() const { return margin_; }
@@ -158,6 +161,7 @@ void Advance(Node& node, int upto, Future* future);
 
 // The node after firing at `angle` on tick `tick` (on or after node.now + 1; the turn
 // and the slots allowing it): the ticks before played, the shot's own tick included.
-Node Shoot(Model& model, const Node& node, int tick, int angle);
+// `exact`: as Model::table takes it.
+Node Shoot(Model& model, const Node& node, int tick, int angle, bool exact = false);
 
 }  // namespace tovarin::solver

@@ -21,9 +21,6 @@ constexpr int kScan = 16;
 constexpr int kMultiScan = 64;
 // Search nodes spent on the most objects a stage that cannot be cleared lets a plan destroy.
 constexpr long long kMostWork = 20000;
-// Steps the cover bound may take for the whole stage, and for one node of the search.
-constexpr long long kCoverWork = 2'000'000;
-constexpr long long kNodeCoverWork = 20'000;
 
 int Need(const Node& node) {
   int need = 0;
@@ -56,13 +53,15 @@ std::pair<Mask, int> FirstHit(const AngleTable& table, int t, const Future& futu
 }
 
 // The earliest shot from `angle`, on tick `from` or later, whose first hit takes object j.
-bool EarliestOn(Model& model, int angle, int j, int from, int turn, const Future& future, std::vector<Child>& out) {
-  const auto& ticks = model.table(angle).fireTicks[j];
+bool EarliestOn(Model& model, int angle, bool exact, int j, int from, int turn, const Future& future,
+                std::vector<Child>& out) {
+  const AngleTable& table = model.table(angle, exact);
+  const auto& ticks = table.fireTicks[j];
   auto it = std::lower_bound(ticks.begin(), ticks.end(), from);
   for (int tried = 0; it != ticks.end() && tried < kScan; ++it, ++tried) {
-    const auto [hit, hitTick] = FirstHit(model.table(angle), *it, future);
+    const auto [hit, hitTick] = FirstHit(table, *it, future);
     if (hit & Bit(j)) {
-      out.push_back({hitTick, *it, turn, angle, std::popcount(hit)});
+      out.push_back({hitTick, *it, turn, angle, std::popcount(hit), exact});
       return true;
     }
   }
@@ -128,7 +127,7 @@ class ClearSearch {
     int limit = Limit();
     for (const Child& c : Children(m_, node, future)) {
       if (s_.stop) return;
-      const Node child = Shoot(m_, node, c.tick, c.angle);
+      const Node child = Shoot(m_, node, c.tick, c.angle, c.exact);
       const int inFlight = static_cast<int>(child.flights.size());
       const int rest = std::max(0, Need(child) - inFlight * m_.perBullet);
       const int shots = static_cast<int>(child.plan.size());
@@ -136,7 +135,7 @@ class ClearSearch {
       if (more == INT_MAX || shots + more >= limit) continue;
       // The groups of objects one bullet can reach at once: the bullets in flight take
       // at most one group each, the shots to come the rest.
-      const int cover = cover_.Fewest(NeedOf(child.hp, child.alive), kNodeCoverWork);
+      const int cover = cover_.Fewest(NeedOf(child.hp, child.alive), s_.limits.nodeCoverWork);
       if (cover == CoverBound::kNone) continue;
       if (cover > 0) more = std::max(more, cover - inFlight);
       if (shots + more >= limit || !m_.Room(more, child.lastShot + m_.gap, shots)) continue;
@@ -202,7 +201,7 @@ class MostSearch {
     if (room <= 0) return;
     for (const Child& c : Children(m_, node, future)) {
       if (s_.stop) return;
-      Visit(Shoot(m_, node, c.tick, c.angle));
+      Visit(Shoot(m_, node, c.tick, c.angle, c.exact));
       if (bestDestroyed == m_.count) return;
     }
   }
@@ -235,7 +234,7 @@ std::vector<Child> Children(Model& model, const Node& node, const Future& future
     const AngleTable& table = model.table(angle);
     for (int j = 1; j <= model.count; ++j) {
       if (!(node.alive & Bit(j))) continue;
-      if (EarliestOn(model, angle, j, from, std::abs(turn), future, children)) continue;
+      if (EarliestOn(model, angle, false, j, from, std::abs(turn), future, children)) continue;
       // An object only near misses of the base directions come to: the same direction
       // some whole turns away flies a path rotated by rounding, and may reach it.
       if (!(model.turnsOnly & table.near & Bit(j))) continue;
@@ -246,7 +245,7 @@ std::vector<Child> Children(Model& model, const Node& node, const Future& future
           const int farFrom = std::max(start, node.lastShot + std::abs(far) / kTurnStep);
           if (farFrom > model.horizon) continue;
           inTime = true;
-          if (EarliestOn(model, angle + way * 360 * k, j, farFrom, std::abs(far), future, children)) {
+          if (EarliestOn(model, angle + way * 360 * k, true, j, farFrom, std::abs(far), future, children)) {
             found = true;
             break;
           }
@@ -267,7 +266,7 @@ std::vector<Child> Children(Model& model, const Node& node, const Future& future
   }
   std::sort(children.begin(), children.end(), [](const Child& a, const Child& b) { return a.key() < b.key(); });
   children.erase(std::unique(children.begin(), children.end(),
-                             [](const Child& a, const Child& b) { return a.tick == b.tick && a.angle == b.angle; }),
+                             [](const Child& a, const Child& b) { return a.tick == b.tick && a.angle == b.angle && a.exact == b.exact; }),
                  children.end());
   return children;
 }
@@ -314,6 +313,9 @@ SolveOutcome Solve(const GameState& loaded, const SolveLimits& limits) {
   if (model.incomplete()) {
     // The time or the memory ran out before the first tables were built: nothing is known.
     out.stop = stopOf();
+    int most = 0;
+    for (int j = 1; j <= model.count; ++j) most = std::max(most, std::max(model.hp[j], 1));
+    out.lowerBound = std::max((model.need + model.perBullet - 1) / model.perBullet, model.count > 0 ? most : 0);
     return finish({});
   }
   model.Settle();
@@ -324,7 +326,7 @@ SolveOutcome Solve(const GameState& loaded, const SolveLimits& limits) {
   out.lowerBound = model.HitsToShots(model.need, mostOfOne, 1);
   {
     CoverBound cover(model.groups);
-    const int f = cover.Fewest(NeedOf(model.hp, Root(model).alive), kCoverWork);
+    const int f = cover.Fewest(NeedOf(model.hp, Root(model).alive), limits.coverWork);
     if (f > out.lowerBound && f != CoverBound::kNone) {
       out.lowerBound = f;
       out.coverBound = true;
@@ -372,7 +374,7 @@ SolveOutcome Solve(const GameState& loaded, const SolveLimits& limits) {
       for (int i; (i = next++) < static_cast<int>(subtrees.size());) {
         if (shared.stop) return;
         ClearSearch search(shared, subtrees, i, cover);
-        search.Visit(Shoot(model, root, subtrees[i]->first.tick, subtrees[i]->first.angle));
+        search.Visit(Shoot(model, root, subtrees[i]->first.tick, subtrees[i]->first.angle, subtrees[i]->first.exact));
       }
     };
     std::vector<std::thread> pool;

@@ -24,6 +24,10 @@ struct SolveLimits {
   long long work = -1;    // limit on search nodes (-1: none), for answers that are the
                           // same on every machine
   std::size_t bytes = std::size_t{512} << 20;  // memory for the tables of bullet paths
+  // Steps the cover bound may take for the whole stage, and for one node of the search
+  // (less: weaker bounds, sooner).
+  long long coverWork = 2'000'000;
+  long long nodeCoverWork = 20'000;
   int threads = 2;
 };
 
@@ -74,6 +78,7 @@ SolveOutcome Solve(const GameState& loaded, const SolveLimits& limits);
 struct Child {
   int hitTick, tick, turn, angle;
   int objects;  // how many it hits at once
+  bool exact = false;  // it needs its own angle's table (see Model::table)
   // Shots that hit the most objects at once come first, then the earliest hits: a clear
   // with few shots is found early, and every later branch has to beat it.
   auto key() const { return std::tuple(-objects, hitTick, tick, turn, angle); }

@@ -19,7 +19,10 @@ using solver::SolveLimits;
 using solver::SolveOutcome;
 using Impossible = SolveOutcome::Impossible;
 
+// check's short search: small enough to answer at once, the same on every machine.
 constexpr long long kQuickWork = 3000;
+constexpr long long kQuickCoverWork = 200'000;
+constexpr long long kQuickNodeCoverWork = 2'000;
 
 std::string Shots(int n) { return (n == 1 ? Tr("Solve", "%1 shot") : Tr("Solve", "%1 shots")).arg(n); }
 // The plan file's comment stays the same in every locale, like its holds.
@@ -165,6 +168,8 @@ QuickSearch QuickSolve(const GameState& loaded) {
   limits.ticks = kQuickTicks;
   limits.seconds = 0;
   limits.work = kQuickWork;
+  limits.coverWork = kQuickCoverWork;
+  limits.nodeCoverWork = kQuickNodeCoverWork;
   limits.threads = 1;
   const SolveOutcome o = Solve(loaded, limits);
   QuickSearch q;
