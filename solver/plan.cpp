@@ -1,5 +1,6 @@
 #include "solver/plan.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/game.h"
@@ -68,7 +69,8 @@ Replay ReplayPlan(const GameState& loaded, const std::vector<Hold>& holds, int t
   Replay r;
   r.ticks = PlayStage(run.game, loaded, holds, ticks, [&](int t) {
     if (account.cleared || account.lost) return false;
-    return t <= lastHeld || InPlay(s);
+    // A stage with nothing to hit is cleared on its first tick, shots or none.
+    return t <= std::max(lastHeld, 1) || InPlay(s);
   });
   r.cleared = account.cleared;
   r.lost = account.lost;

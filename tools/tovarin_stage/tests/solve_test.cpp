@@ -93,7 +93,8 @@ class SolveTest : public QObject {
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QStringList planLines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
     QVERIFY(planLines.first().startsWith("# tovarin-stage solve "));
-    QCOMPARE(planLines.mid(1).join(' ').split(' '), PlanArgs(r));
+    QCOMPARE(planLines.value(1), "--ticks " + Field(r, "  cleared on tick ").section(' ', 0, 0));
+    QCOMPARE(planLines.mid(2).join(' ').split(' '), PlanArgs(r));
     CheckReplay(TOVARIN_SAMPLE_STAGES, file, r, plan);
     CheckReplay(TOVARIN_SAMPLE_STAGES, file, r);
   }
@@ -275,10 +276,10 @@ class SolveTest : public QObject {
 
   // With a short --ticks, the reason given uses the same bound as the search.
   void aShortTickLimitAgreesWithItsBound() {
-    const Run r = Tool({"solve", "KESSEN.TVD", "--ticks", "120"}, TOVARIN_SAMPLE_STAGES);
+    const Run r = Tool({"solve", "KESSEN.TVD", "--ticks", "60"}, TOVARIN_SAMPLE_STAGES);
     QCOMPARE(r.code, 1);
     const QString why = Field(r, "  proven: no clear is possible: ");
-    QVERIFY2(why.startsWith("120 ticks leave room for "), qPrintable(r.out));
+    QVERIFY2(why.startsWith("60 ticks leave room for "), qPrintable(r.out));
     QVERIFY2(why.endsWith(" a clear within them takes"), qPrintable(r.out));
     QVERIFY2(!Field(r, "  most objects destroyed: ").startsWith("0 of"), qPrintable(r.out));
     CheckReplay(TOVARIN_SAMPLE_STAGES, "KESSEN.TVD", r);

@@ -151,7 +151,12 @@ class ToolTest : public QObject {
     QTest::newRow("ammunition short")
         << "w_ammo.TVD"
         << QStringList{"w_ammo.TVD:2:1: warning: ammunition 2 is below the 3 shots needed: the stage cannot be "
-                       "cleared (unless one bullet hits two objects at once)"};
+                       "cleared"};
+    // The short search clears it with one bullet for two objects: the warning says how.
+    QTest::newRow("ammunition short, one bullet for two")
+        << "w_ammo_double.TVD"
+        << QStringList{"w_ammo_double.TVD:2:1: warning: ammunition 1 is below the 2 shots needed: only bullets that "
+                       "hit two objects at once can clear the stage"};
     QTest::newRow("ammunition endless")
         << "w_ammo_endless.TVD"
         << QStringList{"w_ammo_endless.TVD:2:1: warning: ammunition -1 never runs out (only a whole number of 0 or "

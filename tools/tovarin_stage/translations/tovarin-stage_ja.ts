@@ -92,6 +92,14 @@
         <translation>弾数 %1 が最低必要発射数 %2 より少ない: クリアできません（1 発で 2 つ同時に当たらない限り）</translation>
     </message>
     <message>
+        <source>ammunition %1 is below the %2 shots needed: only bullets that hit two objects at once can clear the stage</source>
+        <translation>弾数 %1 が最低必要発射数 %2 より少ない: 1 発で 2 つ同時に当てる弾がなければクリアできません</translation>
+    </message>
+    <message>
+        <source>ammunition %1 is below the %2 shots needed: the stage cannot be cleared</source>
+        <translation>弾数 %1 が最低必要発射数 %2 より少ない: クリアできません</translation>
+    </message>
+    <message>
         <source>bullet slots %1: no bullet can ever be fired</source>
         <translation>同時弾数 %1: 弾を 1 発も撃てません</translation>
     </message>
@@ -240,16 +248,20 @@ tovarin-stage simulate FILE [--ticks N] [--hold KEY:FROM-TO]... [--plan PLAN]
   Texts are in double quotes, with \ &quot; and line ends escaped. These lines are a
   format for scripts: they stay exactly as shown in every locale. --frame writes the
   playfield as it stands after the last tick. --plan reads further holds from the file
-  PLAN: one &quot;--hold KEY:FROM-TO&quot; per line; blank lines and lines starting with # are
-  skipped.
+  PLAN: one &quot;--hold KEY:FROM-TO&quot; per line, and &quot;--ticks N&quot;, the ticks the plan needs
+  (simulate then plays at least N ticks, whatever --ticks says); blank lines and lines
+  starting with # are skipped.
 
 tovarin-stage solve FILE [--ticks N] [--time SECONDS] [--plan-out PLAN]
   Searches for the fewest shots that clear the stage from a fresh start within N ticks
-  (default 3600), using both cores for at most SECONDS (default 60). The objects&apos; motion
+  (default 3600, at most 100000), using both cores for at most SECONDS (default 60),
+  its tables included, and at most 512 MB for the tables of bullet paths (about 600 MB
+  in all); when either runs out it says so and shows the best found. The objects&apos; motion
   and each bullet&apos;s path come from the game core; every plan that clears is played
   through the core before it counts. It prints the plan as --hold lines that simulate
-  plays back (and writes them to PLAN when asked), the results as the results dialog
-  shows them, in simulate&apos;s form results &quot;NEEDED&quot; &quot;FIRED&quot; &quot;HIT RATE&quot; &quot;RATING&quot;,
+  plays back, with the ticks the plan needs (and writes them to PLAN when asked), the
+  results as the results dialog shows them, in simulate&apos;s form
+  results &quot;NEEDED&quot; &quot;FIRED&quot; &quot;HIT RATE&quot; &quot;RATING&quot;,
   and whether the number of shots is proven to be the fewest possible and how, or only
   the best found when the search stopped. With no clear found it prints the plan that
   destroys the most objects and why the search stopped. The answer is the same on every
@@ -320,15 +332,20 @@ tovarin-stage simulate ファイル [--ticks N] [--hold キー:開始-終了]...
   スクリプトが読むための形式なので、どのロケールでもここに示したとおりの
   英語のままです。--frame は最後のティックの後の戦場を書き出します。
   --plan は撃ち方ファイルから --hold をさらに読みます: 1 行に
-  「--hold キー:開始-終了」を 1 つ。空の行と # で始まる行は読み飛ばします。
+  「--hold キー:開始-終了」を 1 つ。「--ticks N」の行はその撃ち方に要る
+  ティック数で、--ticks の値にかかわらず少なくとも N ティック遊ばせます。
+  空の行と # で始まる行は読み飛ばします。
 
 tovarin-stage solve ファイル [--ticks N] [--time 秒] [--plan-out 撃ち方ファイル]
-  ステージを始めから N ティック以内（書かなければ 3600）にクリアする撃ち方の
-  うち、発射数がいちばん少ないものを、CPU のコアを 2 つ使って最大「秒」
-  （書かなければ 60）探します。オブジェクトの動きと弾の通り道はゲームの
-  中心部で求め、クリアする撃ち方は必ずゲームの中心部で遊ばせて確かめます。
-  見つけた撃ち方を simulate にそのまま渡せる --hold の行で出し（頼まれれば
-  撃ち方ファイルにも書き）、結果のダイアログと同じ結果を simulate と同じ形
+  ステージを始めから N ティック以内（書かなければ 3600、最大 100000）に
+  クリアする撃ち方のうち、発射数がいちばん少ないものを、CPU のコアを 2 つ
+  使って最大「秒」（書かなければ 60。表を作る時間も含みます）探します。
+  弾の通り道の表に使うメモリは最大 512 MB（全体で約 600 MB）で、時間か
+  メモリが尽きたときはそう言って、それまでのいちばん良いものを出します。
+  オブジェクトの動きと弾の通り道はゲームの中心部で求め、クリアする撃ち方は
+  必ずゲームの中心部で遊ばせて確かめます。見つけた撃ち方を、その撃ち方に
+  要るティック数とともに、simulate にそのまま渡せる --hold の行で出し（頼まれ
+  れば撃ち方ファイルにも書き）、結果のダイアログと同じ結果を simulate と同じ形
   results &quot;NEEDED&quot; &quot;FIRED&quot; &quot;HIT RATE&quot; &quot;RATING&quot; で出します。続いて、その
   発射数がいちばん少ないと証明できたか（できたときはその理由）、それとも
   探すのをやめたときまでに見つかったいちばん良いものかを出します。クリアが
@@ -428,8 +445,12 @@ tovarin-stage solve ファイル [--ticks N] [--time 秒] [--plan-out 撃ち方�
         <translation>--hold には キー:開始-終了 を書きます</translation>
     </message>
     <message>
-        <source>a plan holds only --hold lines, not &quot;%1&quot;</source>
-        <translation>撃ち方ファイルに書けるのは --hold の行だけです（&quot;%1&quot; ではなく）</translation>
+        <source>a plan holds only --hold and --ticks lines, not &quot;%1&quot;</source>
+        <translation>撃ち方ファイルに書けるのは --hold と --ticks の行だけです（&quot;%1&quot; ではなく）</translation>
+    </message>
+    <message>
+        <source>--ticks wants a whole number from 0 to 10000000</source>
+        <translation>--ticks には 0 から 10000000 までの整数を書きます</translation>
     </message>
 </context>
 <context>
@@ -465,6 +486,10 @@ tovarin-stage solve ファイル [--ticks N] [--time 秒] [--plan-out 撃ち方�
     <message>
         <source>the search&apos;s work limit was reached (%1 shot lists)</source>
         <translation>探す手数の上限に達しました（撃ち方 %1 通り）</translation>
+    </message>
+    <message>
+        <source>the memory limit was reached (%1 MB of tables)</source>
+        <translation>メモリの上限に達しました（表に %1 MB）</translation>
     </message>
     <message>
         <source>every plan the search tries was tried (each shot the earliest that hits a chosen object from a chosen direction, turning the short way)</source>
@@ -543,12 +568,12 @@ tovarin-stage solve ファイル [--ticks N] [--time 秒] [--plan-out 撃ち方�
         <translation>同時弾数が 1 より小さい: 弾を 1 発も撃てません</translation>
     </message>
     <message>
-        <source>%1 ticks leave room for %2 shots, fewer than the %3 the objects need</source>
-        <translation>%1 ティックでは %2 発しか撃てず、オブジェクトに必要な %3 発に足りません</translation>
+        <source>%1 ticks leave room for %2 shots, fewer than the %3 a clear within them takes</source>
+        <translation>%1 ティックでは %2 発しか撃てず、その間にクリアするのに要る %3 発に足りません</translation>
     </message>
     <message>
-        <source>the ammunition (%1) is less than the %2 shots the objects need</source>
-        <translation>弾数（%1）がオブジェクトに必要な %2 発より少ない</translation>
+        <source>the ammunition (%1) is less than the %2 shots a clear within %3 ticks takes</source>
+        <translation>弾数（%1）が、%3 ティック以内にクリアするのに要る %2 発より少ない</translation>
     </message>
     <message>
         <source> and %1 more</source>
