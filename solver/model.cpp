@@ -196,7 +196,7 @@ void Model::Standing(const std::vector<Point>& ray, AngleTable& table) const {
       lastCo = tick;
       table.mostAtOnce = std::max(table.mostAtOnce, near);
     }
-    if (std::popcount(mask) >= 2) lastMulti = tick;
+    if (Count(mask) >= 2) lastMulti = tick;
     if (mask) table.events.push_back({tick, mask});
   }
   const int size = static_cast<int>(table.events.size());
@@ -306,7 +306,7 @@ bool Model::Flying(const std::vector<Point>& ray, AngleTable& table) {
       if (mask) {
         table.inReach |= mask;
         table.events.push_back({t + s, mask});
-        if (std::popcount(mask) >= 2 && (table.multiTicks.empty() || table.multiTicks.back() != t))
+        if (Count(mask) >= 2 && (table.multiTicks.empty() || table.multiTicks.back() != t))
           table.multiTicks.push_back(t);
         for (int j = 1; j <= count; ++j)
           if (mask & Bit(j)) {

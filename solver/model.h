@@ -24,6 +24,16 @@ constexpr int kNever = INT_MAX / 2;
 
 using Mask = std::uint16_t;  // bit j: object j (1 to 10)
 inline Mask Bit(int j) { return static_cast<Mask>(1u << j); }
+// Objects in a mask, by table: without a popcount instruction in the baseline x86-64
+// the library call costs more than the lookups around it.
+inline int Count(unsigned mask) {
+  static constexpr auto kCounts = [] {
+    std::array<std::uint8_t, 1u << (kMaxObjects + 1)> c{};
+    for (unsigned m = 1; m < c.size(); ++m) c[m] = static_cast<std::uint8_t>(c[m >> 1] + (m & 1));
+    return c;
+  }();
+  return kCounts[mask & ((1u << (kMaxObjects + 1)) - 1)];
+}
 
 struct Event {
   int tick;

@@ -61,7 +61,7 @@ bool EarliestOn(Model& model, int angle, bool exact, int j, int from, int turn, 
   for (int tried = 0; it != ticks.end() && tried < kScan; ++it, ++tried) {
     const auto [hit, hitTick] = FirstHit(table, *it, future);
     if (hit & Bit(j)) {
-      out.push_back({hitTick, *it, turn, angle, std::popcount(hit), exact});
+      out.push_back({hitTick, *it, turn, angle, Count(hit), exact});
       return true;
     }
   }
@@ -114,7 +114,7 @@ class ClearSearch {
     if (s_.stop || !s_.Counted()) return;
     const Future future = FutureOf(node);
     const int shots = static_cast<int>(node.plan.size());
-    const int destroyed = m_.count - std::popcount(future.finalAlive);
+    const int destroyed = m_.count - Count(future.finalAlive);
     if (destroyed > mine_.partialDestroyed ||
         (destroyed == mine_.partialDestroyed && shots < static_cast<int>(mine_.partialPlan.size()))) {
       mine_.partialDestroyed = destroyed;
@@ -185,7 +185,7 @@ class MostSearch {
     if (s_.stop || !s_.Counted()) return;
     const Future future = FutureOf(node);
     const int shots = static_cast<int>(node.plan.size());
-    const int destroyed = m_.count - std::popcount(future.finalAlive);
+    const int destroyed = m_.count - Count(future.finalAlive);
     if (destroyed > bestDestroyed || (destroyed == bestDestroyed && shots < static_cast<int>(bestPlan.size()))) {
       bestDestroyed = destroyed;
       bestPlan = node.plan;
@@ -196,7 +196,7 @@ class MostSearch {
     const long long left = m_.ammoShots >= 0 ? std::max(0LL, m_.ammoShots - shots) : LLONG_MAX;
     const long long room = std::min<long long>(left, m_.ShotsFrom(node.lastShot + m_.gap));
     const long long hits = (room + static_cast<long long>(node.flights.size())) * m_.perBullet;
-    const int open = std::popcount(future.finalAlive & ~static_cast<unsigned>(m_.outOfReach));
+    const int open = Count(future.finalAlive & ~static_cast<unsigned>(m_.outOfReach));
     if (destroyed + std::min<long long>(open, hits) <= bestDestroyed) return;
     if (room <= 0) return;
     for (const Child& c : Children(m_, node, future)) {
@@ -259,9 +259,9 @@ std::vector<Child> Children(Model& model, const Node& node, const Future& future
     auto it = std::lower_bound(table.multiTicks.begin(), table.multiTicks.end(), from);
     for (int tried = 0; it != table.multiTicks.end() && tried < kMultiScan; ++it, ++tried) {
       const auto [hit, hitTick] = FirstHit(table, *it, future);
-      if (std::popcount(hit) < 2 || sets[hit]) continue;
+      if (Count(hit) < 2 || sets[hit]) continue;
       sets.set(hit);
-      children.push_back({hitTick, *it, std::abs(turn), angle, std::popcount(hit)});
+      children.push_back({hitTick, *it, std::abs(turn), angle, Count(hit)});
     }
   }
   std::sort(children.begin(), children.end(), [](const Child& a, const Child& b) { return a.key() < b.key(); });

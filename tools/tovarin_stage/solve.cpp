@@ -20,7 +20,7 @@ using solver::SolveOutcome;
 using Impossible = SolveOutcome::Impossible;
 
 // check's short search: small enough to answer at once, the same on every machine.
-constexpr long long kQuickWork = 3000;
+constexpr long long kQuickWork = 1000;
 constexpr long long kQuickCoverWork = 200'000;
 constexpr long long kQuickNodeCoverWork = 2'000;
 
