@@ -221,7 +221,9 @@ tovarin-stage check FILE...
   also fires one bullet in each turret direction (90 + 5k degrees) and flies it until
   it leaves play beyond -10 or 410. An object is within reach when, at some tick of its
   pass, it stands nearer than its hit radius (as the core counts hits) to some place
-  such a bullet passes, whenever that bullet would have to be fired.
+  such a bullet passes, whenever that bullet would have to be fired. The radius gets a
+  rounding allowance under 0.07: a direction whole turns on flies a path rotated by
+  rounding, and may reach an object the base direction just misses.
 
 tovarin-stage preview FILE -o OUT.png [--ticks N] [--scale K]
   Writes the playfield as the game paints it at the start of the stage, each object&apos;s
@@ -303,7 +305,9 @@ tovarin-stage check ファイル...
   砲台の向き（90 + 5k 度）ごとに弾を 1 発ずつ撃ち、-10 より小さいか 410 より
   大きい位置に出るまで飛ばします。1 周のどこかのティックで、オブジェクトが
   そうした弾の通る点に当たり判定の半径（ゲームが命中を数える距離）より
-  近づけば、撃つタイミングを問わず「届く」とします。
+  近づけば、撃つタイミングを問わず「届く」とします。半径には丸めのぶん
+  （0.07 未満）を足します: 何回転かした同じ向きの弾は、丸めで少し回った道を
+  飛ぶので、元の向きの弾がわずかに外れるオブジェクトにも届くことがあります。
 
 tovarin-stage preview ファイル -o 出力.png [--ticks N] [--scale K]
   ステージが始まったときにゲームが描く戦場を、各オブジェクトを最初の位置に
