@@ -50,7 +50,7 @@ start=$(date +%s.%N)
 "${memory[@]}" "$tool" solve "$out/LARGEST-PLAYABLE.TVD" --time 1 --ticks 100000 >"$out/solve-time1.txt" || true
 end=$(date +%s.%N)
 timed=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f", b - a }')
-printf '  %-22s %7.2f  %s KB\n' "LARGEST-PLAYABLE.TVD" "$timed" "$(cat "$out/solve-time1.mem" 2>/dev/null || echo '?')"
+printf '  %-22s %7.2f  %s KB\n' "LARGEST-PLAYABLE.TVD" "$timed" "$(tail -n 1 "$out/solve-time1.mem" 2>/dev/null || echo '?')"
 
 printf '\nGoals:\n'
 status=0

@@ -78,7 +78,9 @@ struct Shared {
   std::atomic<int> stopReason{0};  // 1 time, 2 work, 3 memory
   std::atomic<int> rejected{0};
   long long work = -1;
-  Budget::Clock::time_point until = Budget::Clock::time_point::max();  // this search's own end
+  // This search's own end, kept only while it has found nothing to show.
+  Budget::Clock::time_point until = Budget::Clock::time_point::max();
+  std::atomic<bool> found{false};
 
   bool Counted() {
     const long long n = ++nodes;
@@ -86,7 +88,7 @@ struct Shared {
       stopReason = 2;
       stop = true;
     }
-    if ((n & 63) == 0 && (budget.Spent() || Budget::Clock::now() > until)) {
+    if ((n & 63) == 0 && (budget.Spent() || (!found && Budget::Clock::now() > until))) {
       stopReason = budget.out() == Budget::Out::Memory ? 3 : 1;
       stop = true;
     }
@@ -165,6 +167,7 @@ class ClearSearch {
     mine_.bestPlan = plan;
     mine_.bestReplay = r;
     mine_.best = static_cast<int>(plan.size());
+    s_.found = true;
   }
 
   Shared& s_;
@@ -354,7 +357,8 @@ SolveOutcome Solve(const GameState& loaded, const SolveLimits& limits) {
 
   Shared shared{loaded, limits, model, budget};
   shared.work = limits.work;
-  // A fifth of the time is kept for the most objects destroyed, should no clear be found.
+  // A fifth of the time is kept for the most objects destroyed, should no clear be found
+  // by then.
   if (budget.deadline != Budget::Clock::time_point::max())
     shared.until = Budget::Clock::now() + (budget.deadline - Budget::Clock::now()) * 4 / 5;
   const Node root = Root(model);
