@@ -21,7 +21,7 @@ using Impossible = SolveOutcome::Impossible;
 
 // check's short search: small enough to answer at once, the same on every machine.
 constexpr long long kQuickWork = 1000;
-constexpr long long kQuickCoverWork = 200'000;
+constexpr long long kQuickCoverWork = 50'000;
 constexpr long long kQuickNodeCoverWork = 2'000;
 
 std::string Shots(int n) { return (n == 1 ? Tr("Solve", "%1 shot") : Tr("Solve", "%1 shots")).arg(n); }
