@@ -5,7 +5,7 @@
 namespace tovarin::solver {
 
 int PlayStage(Game& game, const GameState& loaded, const std::vector<Hold>& holds, int ticks,
-              const std::function<bool(int)>& beforeTick) {
+              const std::function<bool(int)>& beforeTick, const std::function<void(int)>& afterTick) {
   game.state() = loaded;
   game.Shokika();
   int t = 1;
@@ -17,6 +17,7 @@ int PlayStage(Game& game, const GameState& loaded, const std::vector<Hold>& hold
     for (const Hold& h : holds)
       if (h.from == t) game.KeyDown(h.keyCode);
     game.Tick();
+    if (afterTick) afterTick(t);
   }
   return t - 1;
 }

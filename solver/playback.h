@@ -19,9 +19,10 @@ struct Hold {
 
 // Starts the stage read into `loaded` on `game` (its Load event already run, its
 // listeners attached) and plays up to `ticks` ticks with the holds. `beforeTick(t)` is
-// asked before each tick t: false ends the play there. Returns the ticks played.
+// asked before each tick t: false ends the play there; `afterTick(t)` is told after it.
+// Returns the ticks played.
 int PlayStage(Game& game, const GameState& loaded, const std::vector<Hold>& holds, int ticks,
-              const std::function<bool(int)>& beforeTick = {});
+              const std::function<bool(int)>& beforeTick = {}, const std::function<void(int)>& afterTick = {});
 
 // The last tick any hold of `holds` asks for (0 for none).
 int LastHeldTick(const std::vector<Hold>& holds);

@@ -28,6 +28,22 @@ TEST(PlanTest, HoldsTurnInTimeAndPressOnTheShotsTick) {
   }
 }
 
+// A hold presses its key before tick FROM and releases it after tick TO: the turret
+// turns on exactly those ticks, as simulate and every replay play it.
+TEST(PlaybackTest, HoldsPressBeforeAndReleaseAfter) {
+  const GameState loaded = Loaded(StillStage(5, 1, 0, 8, {{1, 1, 200, 100}}));
+  UnseenGame run;
+  std::vector<int> angles;
+  const int played = PlayStage(
+      run.game, loaded, {{kKeyLeft, 2, 4}, {kKeyRight, 6, 6}}, 8, [](int) { return true; },
+      [&](int) { angles.push_back(run.game.state().turretAngle); });
+  EXPECT_EQ(played, 8);
+  EXPECT_EQ(angles, (std::vector<int>{90, 95, 100, 105, 105, 100, 100, 100}));
+  // Asked to stop before tick 3, it plays two.
+  UnseenGame again;
+  EXPECT_EQ(PlayStage(again.game, loaded, {}, 8, [](int t) { return t < 3; }), 2);
+}
+
 TEST(PlanTest, ReplayFollowsTheCore) {
   // Two objects, straight up and to the left; two shots take both.
   const GameState loaded = Loaded(StillStage(5, 2, 0, 8, {{1, 1, 200, 100}, {1, 1, 100, 200}}));
