@@ -25,7 +25,7 @@ Model::Model(const GameState& loaded, int ticks, Budget* budget)
   speed = loaded.bulletSpeed;
   const double ammo = loaded.ammoLeft.number();
   ammoShots = (ammo < 0 || ammo != std::trunc(ammo)) ? -1 : static_cast<long long>(std::min(ammo, 1e15));
-  const auto traced = TraceObjects(loaded, ticks);
+  const auto traced = TraceObjects(loaded, ticks, budget_);
   for (int j = 1; j <= count; ++j) {
     const StageObject& o = loaded.objects[j];
     hp[j] = o.hitPoints;
@@ -33,10 +33,22 @@ Model::Model(const GameState& loaded, int ticks, Budget* budget)
     paths[j] = traced[j].points;
     radius[j] = HitRadius(o.sprite);
   }
+  reach_ = static_cast<long long>(horizon) + kDirections;
+  empty_.begin.assign(horizon + 2, 0);
+  empty_.end.assign(horizon + 2, 0);
+  if (count > 0 && static_cast<int>(paths[1].size()) <= horizon) {
+    // The time ran out while the objects were followed: nothing can be built on that.
+    incomplete_ = true;
+    return;
+  }
   if (budget_) budget_->Take(static_cast<std::size_t>(count) * (horizon + 1) * sizeof(Point));
   // Two objects within reach of one bullet stand nearer each other than their radii
   // together: counting such neighbours bounds how many objects one bullet can hit.
   for (int t = 1; t <= horizon; ++t) {
+    if ((t & 4095) == 0 && budget_ && budget_->Spent()) {
+      incomplete_ = true;
+      return;
+    }
     for (int j = 1; j <= count; ++j) {
       if (radius[j] <= 0) continue;
       int near = 1;
@@ -48,10 +60,7 @@ Model::Model(const GameState& loaded, int ticks, Budget* budget)
       perBullet = std::max(perBullet, near);
     }
   }
-  reach_ = static_cast<long long>(horizon) + kDirections;
   tables_ = std::vector<std::atomic<const AngleTable*>>(2 * reach_ + 1);
-  empty_.begin.assign(horizon + 2, 0);
-  empty_.end.assign(horizon + 2, 0);
 }
 
 void Model::Settle() {
@@ -103,6 +112,7 @@ bool Model::Room(int shots, int from, int shotsSoFar) const {
 }
 
 const AngleTable& Model::table(int angle, bool exact) {
+  if (tables_.empty()) return empty_;  // never set up: see incomplete()
   if (!exact) {
     // The base angles run from 90 - 175 to 90 + 180, as the first shot's turns reach them.
     const int base = ((angle - 90 + 175) % 360 + 360) % 360 - 175 + 90;

@@ -294,9 +294,10 @@ SolveOutcome Solve(const GameState& loaded, const SolveLimits& limits) {
   out.ammo = model.ammoShots;
   const int threads = std::max(1, limits.threads);
   const auto stopOf = [&budget] { return budget.out() == Budget::Out::Memory ? Stop::MemoryUp : Stop::TimeUp; };
+  const bool followed = !model.incomplete();
 
   // The tables of the directions the first shot can take, built on every thread.
-  {
+  if (followed) {
     std::vector<std::thread> pool;
     std::atomic<int> next{0};
     auto build = [&] {
@@ -318,7 +319,8 @@ SolveOutcome Solve(const GameState& loaded, const SolveLimits& limits) {
     out.stop = stopOf();
     int most = 0;
     for (int j = 1; j <= model.count; ++j) most = std::max(most, std::max(model.hp[j], 1));
-    out.lowerBound = std::max((model.need + model.perBullet - 1) / model.perBullet, model.count > 0 ? most : 0);
+    // Only what needs no table: one shot takes at most one hit point from each object.
+    out.lowerBound = std::max(model.count > 0 ? (model.need + model.count - 1) / model.count : 0, most);
     return finish({});
   }
   model.Settle();

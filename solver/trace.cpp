@@ -15,7 +15,7 @@ std::unique_ptr<UnseenGame> Started(const GameState& loaded) {
 
 }  // namespace
 
-std::vector<ObjectPath> TraceObjects(const GameState& loaded, int ticks) {
+std::vector<ObjectPath> TraceObjects(const GameState& loaded, int ticks, Budget* budget) {
   auto run = Started(loaded);
   GameState& s = run->game.state();
   const int count = PassCount(s.objectCount, kMaxObjects);
@@ -28,6 +28,7 @@ std::vector<ObjectPath> TraceObjects(const GameState& loaded, int ticks) {
   const int limit = onePass ? kPassCap : ticks;
   int following = count;
   for (int t = 1; t <= limit && following > 0; ++t) {
+    if (budget && (t & 1023) == 0 && budget->Spent()) break;
     std::array<int, kMaxObjects + 1> step{};
     for (int i = 1; i <= count; ++i) step[i] = s.objects[i].stepIndex;
     run->game.Tick();

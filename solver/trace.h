@@ -8,6 +8,7 @@
 #include "core/game.h"
 #include "core/game_state.h"
 #include "core/headless.h"
+#include "solver/budget.h"
 
 namespace tovarin::solver {
 
@@ -39,8 +40,9 @@ struct ObjectPath {
 // The stage started from `loaded` and run with no key pressed. With ticks < 0 each
 // object is followed for one pass of its motion program (back at its first step's
 // first tick), at most kPassCap ticks; otherwise every object for `ticks` ticks.
-// Index 0 is unused, objects are numbered from 1 as in the game.
-std::vector<ObjectPath> TraceObjects(const GameState& loaded, int ticks);
+// Index 0 is unused, objects are numbered from 1 as in the game. With a budget that
+// runs out on the way, the paths stop short (the caller sees fewer places than asked).
+std::vector<ObjectPath> TraceObjects(const GameState& loaded, int ticks, Budget* budget = nullptr);
 
 // The least number of shots the game counts for the stage (its own stage start).
 std::int32_t ShotsNeeded(const GameState& loaded);
