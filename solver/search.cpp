@@ -282,7 +282,7 @@ SolveOutcome Solve(const GameState& loaded, const SolveLimits& limits) {
   budget.bytes = limits.bytes;
   if (limits.seconds > 0) {
     // Room within the limit for the last replay and the answer.
-    const double seconds = std::max(limits.seconds - 0.3, limits.seconds * 0.7);
+    const double seconds = std::max(limits.seconds - 0.5, limits.seconds * 0.5);
     budget.deadline = started + std::chrono::microseconds(static_cast<long long>(seconds * 1e6));
   }
   SolveOutcome out;
