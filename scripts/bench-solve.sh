@@ -2,7 +2,9 @@
 # Times tovarin-stage solve on every sample stage and on the largest stage that loads
 # (ten objects of 100 steps), as the loader's benchmark has it (they start off the
 # playfield, so it cannot be cleared) and as one that keeps them in play, records the
-# answers, and checks the goal: both are answered within 60 seconds on two cores.
+# answers, and checks the goals: both are answered within 60 seconds on two cores;
+# tovarin-stage check answers each of them within 0.2 s (the best of five runs); and
+# solve --time 1 --ticks 100000 returns within 1.5 s.
 #   scripts/bench-solve.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -11,7 +13,7 @@ build="${TOVARIN_BUILD_DIR:-$root/build}"
 if [[ ! -f "$build/CMakeCache.txt" ]]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$build" --target tovarin-stage tovarin_largest_stage --parallel 2
+cmake --build "$build" --target tovarin-stage tovarin_largest_stage tovarin_check_time --parallel 2
 out="$build/bench-results"
 mkdir -p "$out"
 "$build/bench/tovarin_largest_stage" "$out/LARGEST.TVD"
@@ -36,10 +38,32 @@ for stage in "$root"/data/stages/*.TVD "$out/LARGEST.TVD" "$out/LARGEST-PLAYABLE
     largest=$seconds
   fi
 done
-printf '\nGoal:\n'
-if awk -v a="$largest" 'BEGIN { exit !(a < 60) }'; then
-  printf '  %-70s met\n' "largest stages answered in $largest s at most (under 60 s)"
-else
-  printf '  %-70s NOT MET\n' "largest stages answered in $largest s at most (under 60 s)"
-  exit 1
-fi
+printf '\ntovarin-stage check (best of five runs, and the processor time of that run):\n'
+check_status=0
+"$build/bench/tovarin_check_time" "$tool" 5 "$root"/data/stages/*.TVD "$out/LARGEST.TVD" "$out/LARGEST-PLAYABLE.TVD" |
+  tee "$out/check.txt" || check_status=1
+
+printf '\ntovarin-stage solve --time 1 --ticks 100000 (wall-clock seconds, peak memory where GNU time is installed):\n'
+memory=()
+[[ -x /usr/bin/time ]] && memory=(/usr/bin/time -f '%M' -o "$out/solve-time1.mem")
+start=$(date +%s.%N)
+"${memory[@]}" "$tool" solve "$out/LARGEST-PLAYABLE.TVD" --time 1 --ticks 100000 >"$out/solve-time1.txt" || true
+end=$(date +%s.%N)
+timed=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f", b - a }')
+printf '  %-22s %7.2f  %s KB\n' "LARGEST-PLAYABLE.TVD" "$timed" "$(tail -n 1 "$out/solve-time1.mem" 2>/dev/null || echo '?')"
+
+printf '\nGoals:\n'
+status=0
+goal() {  # goal MET(yes|no) TEXT
+  if [[ "$1" == yes ]]; then
+    printf '  %-70s met\n' "$2"
+  else
+    printf '  %-70s NOT MET\n' "$2"
+    status=1
+  fi
+}
+below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }' && echo yes || echo no; }
+goal "$(below "$largest" 60)" "largest stages answered in $largest s at most (under 60 s)"
+goal "$([[ $check_status == 0 ]] && echo yes || echo no)" "check answers every sample and the largest stages within 0.2 s"
+goal "$(below "$timed" 1.5)" "solve --time 1 --ticks 100000 returns in $timed s (under 1.5 s)"
+exit "$status"

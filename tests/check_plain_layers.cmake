@@ -1,7 +1,7 @@
-# Fails when a file of the plain C++ layers (core/, stage/) includes Qt: the game's
-# rules and the stage files must build and be tested without any GUI toolkit.
+# Fails when a file of the plain C++ layers (core/, stage/, solver/) includes Qt: the game's
+# rules, the stage files and the solver must build and be tested without any GUI toolkit.
 #   cmake -DSOURCE_DIR=<project> -P check_plain_layers.cmake
-foreach(layer core stage)
+foreach(layer core stage solver)
   file(GLOB_RECURSE files "${SOURCE_DIR}/${layer}/*.h" "${SOURCE_DIR}/${layer}/*.cpp" "${SOURCE_DIR}/${layer}/*.txt")
   foreach(f IN LISTS files)
     file(STRINGS "${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](Q[A-Za-z]|Qt)|Qt6::|find_package\\(Qt|AUTOMOC")
@@ -15,4 +15,4 @@ if(offenders)
   list(JOIN offenders "\n  " text)
   message(FATAL_ERROR "Qt used in a plain C++ layer:\n  ${text}")
 endif()
-message(STATUS "core/ and stage/ use no Qt")
+message(STATUS "core/, stage/ and solver/ use no Qt")

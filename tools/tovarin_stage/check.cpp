@@ -10,6 +10,7 @@
 
 #include "core/reach.h"
 #include "solve.h"
+#include "solver/reach.h"
 #include "stage_run.h"
 #include "text.h"
 #include "tr.h"
@@ -99,7 +100,7 @@ void PrintSummary(std::ostream& out, const StageFile& f, std::int32_t shotsNeede
     out << "    " << Tr("Check", "hit rate below %1: %2").arg(Num(s.rankThresholds[n])).arg(Quote(s.rankMessages[n])) << '\n';
 }
 
-std::vector<Warning> Warnings(const StageFile& f, std::int32_t shotsNeeded) {
+std::vector<Warning> Warnings(const StageFile& f, std::int32_t shotsNeeded, const QuickSearch& quick) {
   const GameState& s = f.state;
   std::vector<Warning> w;
   auto warn = [&](const std::string& field, std::string text) { w.push_back({f.at(field), std::move(text)}); };
@@ -109,8 +110,15 @@ std::vector<Warning> Warnings(const StageFile& f, std::int32_t shotsNeeded) {
     warn("ammunition", Tr("Check", "ammunition %1 never runs out (only a whole number of 0 or more counts down to 0): "
                                    "the stage cannot be lost").arg(Num(ammo)));
   } else if (ammo < shotsNeeded) {
-    warn("ammunition", Tr("Check", "ammunition %1 is below the %2 shots needed: the stage cannot be cleared "
-                                   "(unless one bullet hits two objects at once)").arg(Num(ammo)).arg(shotsNeeded));
+    // Said as surely as the search below knows it, never against its note.
+    const char* text =
+        quick.cleared ? QT_TRANSLATE_NOOP("Check", "ammunition %1 is below the %2 shots needed: only bullets that hit "
+                                                   "two objects at once can clear the stage")
+        : quick.impossible == solver::SolveOutcome::Impossible::NoAmmo
+            ? QT_TRANSLATE_NOOP("Check", "ammunition %1 is below the %2 shots needed: the stage cannot be cleared")
+            : QT_TRANSLATE_NOOP("Check", "ammunition %1 is below the %2 shots needed: the stage cannot be cleared "
+                                         "(unless one bullet hits two objects at once)");
+    warn("ammunition", Tr("Check", text).arg(Num(ammo)).arg(shotsNeeded));
   }
   const bool canFire = s.bulletSlots.number() >= 1;
   if (!canFire) warn("bullet slots", Tr("Check", "bullet slots %1: no bullet can ever be fired").arg(Loose(s.bulletSlots)));
@@ -166,7 +174,10 @@ std::vector<Warning> Warnings(const StageFile& f, std::int32_t shotsNeeded) {
     }
     if (canFire) {
       const double r = HitRadius(o.sprite);
-      if (!FirstTickInReach(path, r, rays)) {
+      // The search's allowance for directions whole turns away, over the longer of the
+      // pass and the search's ticks: no warning the search could contradict.
+      const double margin = solver::TurnMargin(std::max(path.passTicks, kQuickTicks));
+      if (!solver::FirstTickNear(path, r, margin, rays)) {
         warn("sprite type" + Of(i), (path.passComplete
                                          ? Tr("Check", "object %1 never comes within reach of a bullet (hit radius %2) on its pass of %3")
                                          : Tr("Check", "object %1 never comes within reach of a bullet (hit radius %2) in its first %3"))
@@ -203,7 +214,7 @@ int RunCheck(const std::vector<std::string>& files, std::ostream& out) {
     PrintSummary(out, *f, shotsNeeded);
     const QuickSearch quick = QuickSolve(f->state);
     out << "  " << quick.note << '\n';
-    for (const Warning& w : Warnings(*f, shotsNeeded))
+    for (const Warning& w : Warnings(*f, shotsNeeded, quick))
       out << path << ':' << w.at.line << ':' << w.at.column << ": " << Tr("Check", "warning: %1").arg(w.text) << '\n';
     if (quick.warning) {
       const FieldPosition at = f->at("object count");

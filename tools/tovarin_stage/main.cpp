@@ -65,7 +65,9 @@ constexpr const char* kHelp = QT_TRANSLATE_NOOP(
     "  also fires one bullet in each turret direction (90 + 5k degrees) and flies it until\n"
     "  it leaves play beyond -10 or 410. An object is within reach when, at some tick of its\n"
     "  pass, it stands nearer than its hit radius (as the core counts hits) to some place\n"
-    "  such a bullet passes, whenever that bullet would have to be fired.\n"
+    "  such a bullet passes, whenever that bullet would have to be fired. The radius gets a\n"
+    "  rounding allowance under 0.07: a direction whole turns on flies a path rotated by\n"
+    "  rounding, and may reach an object the base direction just misses.\n"
     "  With --watch (one FILE), the report is made again each time the file is saved,\n"
     "  whichever way the editor saves it (writing in place, writing a new file and\n"
     "  renaming it over, deleting and recreating), on a cleared screen when standard\n"
@@ -102,7 +104,9 @@ constexpr const char* kHelp = QT_TRANSLATE_NOOP(
     "  format for scripts: they stay exactly as shown in every locale. --frame writes the\n"
     "  playfield as it stands after the last tick. --plan reads further holds from the file\n"
     "  PLAN, a regular file of at most 1 MB: one \"--hold KEY:FROM-TO\" per line (or just\n"
-    "  KEY:FROM-TO); blank lines and lines starting with # are skipped.\n"
+    "  KEY:FROM-TO), and \"--ticks N\", the ticks the plan needs (simulate then plays at\n"
+    "  least N ticks, whatever --ticks says); blank lines and lines starting with # are\n"
+    "  skipped.\n"
     "  --trace adds a trace line after each tick (--trace=N: after every N-th tick), after\n"
     "  that tick's events: \"object J X Y H\" for each object still in play, in number\n"
     "  order, with its place and hit points, then \"bullet S X Y\" for each bullet in flight,\n"
@@ -112,11 +116,14 @@ constexpr const char* kHelp = QT_TRANSLATE_NOOP(
     "\n"
     "tovarin-stage solve FILE [--ticks N] [--time SECONDS] [--plan-out PLAN]\n"
     "  Searches for the fewest shots that clear the stage from a fresh start within N ticks\n"
-    "  (default 3600), using both cores for at most SECONDS (default 60). The objects' motion\n"
+    "  (default 3600, at most 100000), using both cores for at most SECONDS (default 60),\n"
+    "  its tables included, and at most 512 MB for the tables of bullet paths (about 600 MB\n"
+    "  in all); when either runs out it says so and shows the best found. The objects' motion\n"
     "  and each bullet's path come from the game core; every plan that clears is played\n"
     "  through the core before it counts. It prints the plan as --hold lines that simulate\n"
-    "  plays back (and writes them to PLAN when asked), the results as the results dialog\n"
-    "  shows them, in simulate's form results \"NEEDED\" \"FIRED\" \"HIT RATE\" \"RATING\",\n"
+    "  plays back, with the ticks the plan needs (and writes them to PLAN when asked), the\n"
+    "  results as the results dialog shows them, in simulate's form\n"
+    "  results \"NEEDED\" \"FIRED\" \"HIT RATE\" \"RATING\",\n"
     "  and whether the number of shots is proven to be the fewest possible and how, or only\n"
     "  the best found when the search stopped. With no clear found it prints the plan that\n"
     "  destroys the most objects and why the search stopped. The answer is the same on every\n"
@@ -220,6 +227,11 @@ const Option kOptions[] = {
     {"--hold", "", kSimulate | kPlan, Takes::Value,
      [](Command& c, const std::string& v) { c.simulate.holds.push_back(ParseHold(v)); }},
     {"--plan", "", kSimulate, Takes::Value, [](Command& c, const std::string& v) { ReadPlan(c, v); }},
+    // A plan's own: the ticks it needs, so simulate plays at least that long.
+    {"--ticks", "", kPlan, Takes::Value,
+     [](Command& c, const std::string& v) {
+       c.simulate.leastTicks = std::max(c.simulate.leastTicks, ParseInt(v, "--ticks", 0, 10000000));
+     }},
     {"--frame", "", kSimulate, Takes::Value,
      [](Command& c, const std::string& v) {
        if (v.empty()) throw UsageError{Tr("Usage", "--frame wants a file name")};
@@ -263,7 +275,7 @@ void ParseWords(Where where, const std::vector<std::string>& words, Command& c, 
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
     if (optionsEnd || !IsOption(word)) {
-      if (files == nullptr) throw UsageError{Tr("Usage", "a plan holds only --hold lines, not \"%1\"").arg(word)};
+      if (files == nullptr) throw UsageError{Tr("Usage", "a plan holds only --hold and --ticks lines, not \"%1\"").arg(word)};
       files->push_back(word);
       continue;
     }
@@ -277,7 +289,7 @@ void ParseWords(Where where, const std::vector<std::string>& words, Command& c, 
     for (const Option& o : kOptions)
       if ((o.where & where) && (name == o.name || (!o.shortName.empty() && name == o.shortName))) option = &o;
     if (option == nullptr) {
-      if (where == kPlan) throw UsageError{Tr("Usage", "a plan holds only --hold lines, not \"%1\"").arg(word)};
+      if (where == kPlan) throw UsageError{Tr("Usage", "a plan holds only --hold and --ticks lines, not \"%1\"").arg(word)};
       throw UsageError{Tr("Usage", "%1 takes no option \"%2\"").arg(CommandName(where)).arg(std::string(name))};
     }
     std::string value;

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QString>
+#include <algorithm>
 #include <memory>
 #include <ostream>
 
@@ -78,23 +79,20 @@ int RunSimulate(const SimulateOptions& options, std::ostream& out, std::ostream&
   auto game = std::make_unique<Game>(*surface, silence, log);
   game->SetEventListener(&log);
   game->Load();
-  if (const auto failure = LoadStage(*game, options.file)) {
-    PrintFailure(out, options.file, *failure);
+  const auto f = ReadStage(options.file);
+  if (f->failure) {
+    PrintFailure(out, options.file, *f->failure);
     return 1;
   }
-
-  for (int t = 1; t <= options.ticks; ++t) {
-    // Releases due after the last tick come before the presses due before this one.
-    for (const Hold& h : options.holds)
-      if (h.to == t - 1) game->KeyUp(h.keyCode);
-    for (const Hold& h : options.holds)
-      if (h.from == t) game->KeyDown(h.keyCode);
+  const int ticks = std::max(options.ticks, options.leastTicks);
+  solver::PlayStage(*game, f->state, options.holds, ticks, [&log](int t) {
     log.setTick(t);
-    game->Tick();
+    return true;
+  }, [&](int t) {
     if (options.traceEvery > 0 && t % options.traceEvery == 0) WriteTrace(out, t, game->state());
-  }
+  });
 
-  out << "end: tick " << options.ticks << ' ' << log.endState(game->state()) << '\n';
+  out << "end: tick " << ticks << ' ' << log.endState(game->state()) << '\n';
 
   return options.frame.empty() ? 0 : SavePicture(surface->image(), options.frame, inputs, err);
 }

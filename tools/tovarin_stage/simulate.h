@@ -4,19 +4,16 @@
 #include <vector>
 
 #include "core/game_state.h"
+#include "solver/playback.h"
 
 namespace tovarin::stagetool {
 
-// A key held over ticks FROM to TO: pressed before tick FROM, released after tick TO.
-struct Hold {
-  int keyCode = 0;
-  int from = 0;
-  int to = 0;
-};
+using solver::Hold;
 
 struct SimulateOptions {
   std::string file;
   int ticks = 600;
+  int leastTicks = 0;  // a plan's own: played at least this long whatever `ticks` says
   std::vector<Hold> holds;
   std::string frame;  // PNG of the playfield after the last tick, when not empty
   int traceEvery = 0;  // a trace line after every this many ticks; 0: none

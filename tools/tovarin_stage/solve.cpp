@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "output_file.h"
-#include "solve_search.h"
+#include "solve_plan.h"
 #include "stage_run.h"
 #include "text.h"
 #include "tr.h"
@@ -15,7 +15,14 @@ namespace tovarin::stagetool {
 
 namespace {
 
-constexpr long long kQuickWork = 3000;
+using solver::SolveLimits;
+using solver::SolveOutcome;
+using Impossible = SolveOutcome::Impossible;
+
+// check's short search: small enough to answer at once, the same on every machine.
+constexpr long long kQuickWork = 1000;
+constexpr long long kQuickCoverWork = 50'000;
+constexpr long long kQuickNodeCoverWork = 2'000;
 
 std::string Shots(int n) { return (n == 1 ? Tr("Solve", "%1 shot") : Tr("Solve", "%1 shots")).arg(n); }
 // The plan file's comment stays the same in every locale, like its holds.
@@ -36,10 +43,30 @@ std::string GroupList(const std::vector<std::uint16_t>& groups) {
   return list;
 }
 
+// Why no clear can exist, in the stage maker's terms.
+std::string WhyImpossible(const SolveOutcome& o) {
+  switch (o.impossible) {
+    case Impossible::OutOfReach:
+      return Tr("Solve", "object %1 never comes within reach of a bullet in %2 ticks").arg(o.unreachable).arg(o.ticks);
+    case Impossible::NoSlot:
+      return Tr("Solve", "there is no bullet slot: no shot can leave");
+    case Impossible::NoRoom:
+      return Tr("Solve", "%1 ticks leave room for %2 shots, fewer than the %3 a clear within them takes")
+          .arg(o.ticks).arg(o.room).arg(o.lowerBound);
+    case Impossible::NoAmmo:
+      return Tr("Solve", "the ammunition (%1) is less than the %2 shots a clear within %3 ticks takes")
+          .arg(o.ammo).arg(o.lowerBound).arg(o.ticks);
+    case Impossible::None:
+      break;
+  }
+  return {};
+}
+
 // Why the answer is what it is, in one line.
 std::string Verdict(const SolveOutcome& o, const SolveLimits& limits) {
   using Stop = SolveOutcome::Stop;
-  if (!o.impossible.empty()) return Tr("Solve", "proven: no clear is possible: %1").arg(o.impossible);
+  if (o.impossible != Impossible::None)
+    return Tr("Solve", "proven: no clear is possible: %1").arg(WhyImpossible(o));
   if (o.cleared && o.stop == Stop::Proven) {
     if (o.hitsNeeded == 0) return Tr("Solve", "proven fewest: there is nothing to hit");
     if (o.coverBound)
@@ -62,6 +89,9 @@ std::string Verdict(const SolveOutcome& o, const SolveLimits& limits) {
       break;
     case Stop::WorkUp:
       why = Tr("Solve", "the search's work limit was reached (%1 shot lists)").arg(limits.work);
+      break;
+    case Stop::MemoryUp:
+      why = Tr("Solve", "the memory limit was reached (%1 MB of tables)").arg(static_cast<long long>(limits.bytes >> 20));
       break;
     default:
       why = Tr("Solve", "every plan the search tries was tried (each shot the earliest that hits a chosen object "
@@ -92,9 +122,12 @@ int RunSolve(const SolveOptions& options, std::ostream& out, std::ostream& err) 
   limits.seconds = options.seconds;
   const SolveOutcome o = Solve(f->state, limits);
   const std::vector<Hold> holds = PlanHolds(o.shots);
+  // The ticks the plan needs: to its clear, or until its last bullet has left play.
+  const int planTicks = o.replay.ticks;
 
   out << options.file << ": " << (o.cleared ? Tr("Solve", "cleared") : Tr("Solve", "no clear found")) << '\n';
   out << "  " << Tr("Solve", "plan:") << '\n';
+  if (planTicks > 0) out << "    --ticks " << planTicks << '\n';
   WritePlan(out, holds, "    ");
   if (o.cleared) {
     const ResultsTexts& r = o.replay.results;
@@ -120,6 +153,7 @@ int RunSolve(const SolveOptions& options, std::ostream& out, std::ostream& err) 
     std::ostringstream plan;
     plan << "# tovarin-stage solve " << options.file << " (" << (o.cleared ? "cleared" : "no clear") << ", "
          << PlanShots(o.replay.shotsFired) << ")\n";
+    if (planTicks > 0) plan << "--ticks " << planTicks << '\n';
     WritePlan(plan, holds, "");
     if (const auto why = WriteOutputFile(options.planOut, {options.file}, Made::Plan, plan.str())) {
       err << "tovarin-stage: " << *why << '\n';
@@ -131,18 +165,23 @@ int RunSolve(const SolveOptions& options, std::ostream& out, std::ostream& err) 
 
 QuickSearch QuickSolve(const GameState& loaded) {
   SolveLimits limits;
+  limits.ticks = kQuickTicks;
   limits.seconds = 0;
   limits.work = kQuickWork;
+  limits.coverWork = kQuickCoverWork;
+  limits.nodeCoverWork = kQuickNodeCoverWork;
   limits.threads = 1;
   const SolveOutcome o = Solve(loaded, limits);
   QuickSearch q;
+  q.cleared = o.cleared;
+  q.impossible = o.impossible;
   if (o.cleared) {
     q.note = (o.stop == SolveOutcome::Stop::Proven ? Tr("Solve", "best hit rate found: %1 (%2, proven fewest)")
                                                     : Tr("Solve", "best hit rate found: %1 (%2, a short search)"))
                  .arg(o.replay.results.hitRate).arg(Shots(o.replay.shotsFired));
-  } else if (!o.impossible.empty()) {
+  } else if (o.impossible != Impossible::None) {
     // The warnings above already say why, in the stage maker's terms.
-    q.note = Tr("Solve", "best hit rate found: none (no clear is possible: %1)").arg(o.impossible);
+    q.note = Tr("Solve", "best hit rate found: none (no clear is possible: %1)").arg(WhyImpossible(o));
   } else {
     q.note = Tr("Solve", "best hit rate found: none");
     q.warning = Tr("Solve", "a short search found no clear in %1 ticks (at most %2 of %3 objects destroyed); "

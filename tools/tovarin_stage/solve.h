@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/game_state.h"
+#include "solver/search.h"
 
 namespace tovarin::stagetool {
 
@@ -20,9 +21,12 @@ int RunSolve(const SolveOptions& options, std::ostream& out, std::ostream& err);
 
 // The short search of tovarin-stage check, bounded by work so that every machine says
 // the same: a note of the best hit rate found, and a warning when no clear was found.
+constexpr int kQuickTicks = 3600;
 struct QuickSearch {
   std::string note;
   std::optional<std::string> warning;
+  bool cleared = false;
+  solver::SolveOutcome::Impossible impossible = solver::SolveOutcome::Impossible::None;
 };
 QuickSearch QuickSolve(const GameState& loaded);
 

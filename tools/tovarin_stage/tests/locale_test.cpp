@@ -83,8 +83,7 @@ class LocaleTest : public QObject {
     for (const QString& line : r.lines())
       if (line.contains(": 警告: ")) warnings << line;
     QCOMPARE(warnings, QStringList({
-                           "w_ammo.TVD:2:1: 警告: 弾数 2 が最低必要発射数 3 より少ない: クリアできません"
-                           "（1 発で 2 つ同時に当たらない限り）",
+                           "w_ammo.TVD:2:1: 警告: 弾数 2 が最低必要発射数 3 より少ない: クリアできません",
                            "w_thresholds.TVD:13:1: 警告: しきい値 3（95）がしきい値 2（90）より小さくない: "
                            "評価メッセージ 2 は出ることがありません",
                            "w_thresholds.TVD:17:1: 警告: しきい値 5（50）がしきい値 4（50）より小さくない: "
@@ -198,7 +197,7 @@ class LocaleTest : public QObject {
     int plan = 0;
     for (qsizetype i = 2; i < jaLines.size(); ++i) {
       const QString& line = jaLines[i];
-      if (line.startsWith("    --hold ") || line.startsWith("  results ")) {
+      if (line.startsWith("    --hold ") || line.startsWith("    --ticks ") || line.startsWith("  results ")) {
         QCOMPARE(line, enLines[i]);
         plan += line.startsWith("    --hold ");
       } else {

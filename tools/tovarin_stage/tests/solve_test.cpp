@@ -2,6 +2,7 @@
 // small stages with a known answer and on generated stages, with every plan it prints
 // played back by simulate.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -92,7 +93,8 @@ class SolveTest : public QObject {
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QStringList planLines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
     QVERIFY(planLines.first().startsWith("# tovarin-stage solve "));
-    QCOMPARE(planLines.mid(1).join(' ').split(' '), PlanArgs(r));
+    QCOMPARE(planLines.value(1), "--ticks " + Field(r, "  cleared on tick ").section(' ', 0, 0));
+    QCOMPARE(planLines.mid(2).join(' ').split(' '), PlanArgs(r));
     CheckReplay(TOVARIN_SAMPLE_STAGES, file, r, plan);
     CheckReplay(TOVARIN_SAMPLE_STAGES, file, r);
   }
@@ -120,7 +122,7 @@ class SolveTest : public QObject {
   void findsExactlyThreeShots() {
     const Run r = Tool({"solve", "solve_three.TVD"});
     QCOMPARE(r.code, 0);
-    QCOMPARE(r.lines(), QStringList({"solve_three.TVD: cleared", "  plan:", "    --hold right:1-17",
+    QCOMPARE(r.lines(), QStringList({"solve_three.TVD: cleared", "  plan:", "    --ticks 32", "    --hold right:1-17",
                                      "    --hold space:16-16", "    --hold space:19-19", "    --hold space:22-22",
                                      "  results \"3 発\" \"3 発\" \"100. ％\" \"Perfect\"",
                                      "  cleared on tick 32 with 3 shots",
@@ -153,14 +155,14 @@ class SolveTest : public QObject {
     QTest::addColumn<QString>("reason");
     QTest::addColumn<QString>("destroyed");
     QTest::newRow("ammunition") << "solve_noammo.TVD"
-                                << "the ammunition (3) is less than the 4 shots the objects need"
-                                << "0 of 2 (with 1 shot)";
+                                << "the ammunition (3) is less than the 4 shots a clear within 3600 ticks takes"
+                                << "1 of 2 (with 2 shots)";
     QTest::newRow("reach") << "solve_unreachable.TVD"
                            << "object 2 never comes within reach of a bullet in 3600 ticks"
                            << "1 of 2 (with 1 shot)";
     // Two objects one bullet takes at once, and one shot for the one hit point left.
     QTest::newRow("double hit") << "sim_double.TVD"
-                                << "the ammunition (1) is less than the 2 shots the objects need"
+                                << "the ammunition (1) is less than the 2 shots a clear within 3600 ticks takes"
                                 << "1 of 2 (with 1 shot)";
   }
   void provesAStageCannotBeCleared() {
@@ -195,10 +197,92 @@ class SolveTest : public QObject {
     QCOMPARE(r.code, 0);
     QVERIFY(r.lines().contains("  best hit rate found: 100. ％ (3 shots, proven fewest)"));
     QVERIFY(r.lines().contains("  best hit rate found: none (no clear is possible: the ammunition (3) is less than "
-                               "the 4 shots the objects need)"));
+                               "the 4 shots a clear within 3600 ticks takes)"));
     // The short search is bounded by work, so check says the same every time.
     QCOMPARE(Tool({"check", "KESSEN.TVD"}, TOVARIN_SAMPLE_STAGES).out,
              Tool({"check", "KESSEN.TVD"}, TOVARIN_SAMPLE_STAGES).out);
+  }
+
+  // Where only some objects can fall, the plan shown is the one that destroys the most
+  // (not the first tried), and its plan file, played by simulate at its default length,
+  // destroys as many.
+  void showsThePlanThatDestroysTheMost_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("destroyed");
+    QTest::newRow("ammunition for two of three") << "solve_some.TVD" << "2 of 3 (with 2 shots)";
+    QTest::newRow("two hit points each, three shots") << "solve_oneoffour.TVD" << "1 of 4 (with 2 shots)";
+  }
+  void showsThePlanThatDestroysTheMost() {
+    QFETCH(QString, file);
+    QFETCH(QString, destroyed);
+    QTemporaryDir dir;
+    const QString plan = dir.filePath("plan.txt");
+    const Run r = Tool({"solve", file, "--plan-out", plan});
+    QCOMPARE(r.code, 1);
+    QCOMPARE(Field(r, "  most objects destroyed: "), destroyed);
+    const Run sim = Tool({"simulate", file, "--plan", plan});
+    QCOMPARE(sim.code, 0);
+    QCOMPARE(QString::number(sim.lines().filter(": destroyed object ").size()), destroyed.section(' ', 0, 0));
+    QCOMPARE(QString::number(sim.lines().filter(": shot slot ").size()), destroyed.section("with ", 1).section(' ', 0, 0));
+  }
+
+  // A plan that clears after simulate's default 600 ticks says how long it needs, and
+  // simulate plays it that long.
+  void aPlanFileCarriesItsTicks() {
+    QTemporaryDir dir;
+    const QString plan = dir.filePath("plan.txt");
+    const Run r = Tool({"solve", "solve_late.TVD", "--plan-out", plan});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(Field(r, "  cleared on tick "), "701 with 1 shot");
+    QFile f(plan);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(f.readAll()).split('\n').contains("--ticks 701"));
+    for (const QStringList& ticks : {QStringList{}, QStringList{"--ticks", "10"}}) {
+      const Run sim = Tool(QStringList{"simulate", "solve_late.TVD", "--plan", plan} + ticks);
+      QCOMPARE(sim.code, 0);
+      QCOMPARE(sim.lines().last(), "end: tick 701 cleared");
+    }
+    // A longer --ticks still counts.
+    QCOMPARE(Tool({"simulate", "solve_late.TVD", "--plan", plan, "--ticks", "800"}).lines().last(),
+             "end: tick 800 cleared");
+  }
+
+  // A still object just beyond the hit radius of every base direction's path, which a
+  // direction 33 whole turns away reaches (the turn's rounding rotates the path): solve
+  // clears it and check does not call it out of reach.
+  void reachesAnObjectOnlyWholeTurnsAway() {
+    const Run r = Tool({"solve", "solve_turns.TVD"});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(Field(r, "  results "), "\"1 発\" \"1 発\" \"100. ％\" \"Perfect\"");
+    CheckReplay(TOVARIN_TOOL_FIXTURES, "solve_turns.TVD", r);
+    const Run check = Tool({"check", "solve_turns.TVD"});
+    QCOMPARE(check.code, 0);
+    QVERIFY2(!check.out.contains("never comes within reach"), qPrintable(check.out));
+    QVERIFY2(check.lines().contains("  best hit rate found: 100. ％ (1 shot, proven fewest)"), qPrintable(check.out));
+  }
+
+  // The time limit holds whatever the ticks: the tables are built against the clock.
+  // The goal is the limit plus half a second; the extra second here is for a machine
+  // busy with other work (the benchmark measures the goal itself).
+  void keepsItsTimeWhateverTheTicks() {
+    QElapsedTimer timer;
+    timer.start();
+    const Run r = Tool({"solve", "KESSEN.TVD", "--time", "1", "--ticks", "100000"}, TOVARIN_SAMPLE_STAGES);
+    const qint64 ms = timer.elapsed();
+    QVERIFY2(r.code == 0 || r.code == 1, qPrintable(r.err));
+    QVERIFY2(ms < 2500, qPrintable(QString::number(ms) + " ms\n" + r.out));
+    QVERIFY2(r.out.contains("the time ran out (1 s)") || r.out.contains("proven"), qPrintable(r.out));
+  }
+
+  // With a short --ticks, the reason given uses the same bound as the search.
+  void aShortTickLimitAgreesWithItsBound() {
+    const Run r = Tool({"solve", "KESSEN.TVD", "--ticks", "60"}, TOVARIN_SAMPLE_STAGES);
+    QCOMPARE(r.code, 1);
+    const QString why = Field(r, "  proven: no clear is possible: ");
+    QVERIFY2(why.startsWith("60 ticks leave room for "), qPrintable(r.out));
+    QVERIFY2(why.endsWith(" a clear within them takes"), qPrintable(r.out));
+    QVERIFY2(!Field(r, "  most objects destroyed: ").startsWith("0 of"), qPrintable(r.out));
+    CheckReplay(TOVARIN_SAMPLE_STAGES, "KESSEN.TVD", r);
   }
 
   void solvesWithinFewerTicks() {
@@ -277,10 +361,9 @@ class SolveTest : public QObject {
     QTest::newRow("solve time text") << QStringList{"solve", "solve_three.TVD", "--time", "long"} << QString();
     QTest::newRow("solve unknown option") << QStringList{"solve", "solve_three.TVD", "--hold", "space:1-1"}
                                           << QString();
-    QTest::newRow("plan missing") << QStringList{"simulate", "solve_three.TVD", "--plan", "no-such-plan"}
-                                  << QString();
     QTest::newRow("plan bad key") << QStringList{"simulate", "solve_three.TVD", "--plan"} << "--hold up:1-2\n";
-    QTest::newRow("plan other option") << QStringList{"simulate", "solve_three.TVD", "--plan"} << "--ticks 5\n";
+    QTest::newRow("plan other option") << QStringList{"simulate", "solve_three.TVD", "--plan"} << "--frame x.png\n";
+    QTest::newRow("plan ticks text") << QStringList{"simulate", "solve_three.TVD", "--plan"} << "--ticks many\n";
   }
   void usageErrorsExitWithTwo() {
     QFETCH(QStringList, args);

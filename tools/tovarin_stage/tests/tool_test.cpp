@@ -156,7 +156,12 @@ class ToolTest : public QObject {
     QTest::newRow("ammunition short")
         << "w_ammo.TVD"
         << QStringList{"w_ammo.TVD:2:1: warning: ammunition 2 is below the 3 shots needed: the stage cannot be "
-                       "cleared (unless one bullet hits two objects at once)"};
+                       "cleared"};
+    // The short search clears it with one bullet for two objects: the warning says how.
+    QTest::newRow("ammunition short, one bullet for two")
+        << "w_ammo_double.TVD"
+        << QStringList{"w_ammo_double.TVD:2:1: warning: ammunition 1 is below the 2 shots needed: only bullets that "
+                       "hit two objects at once can clear the stage"};
     QTest::newRow("ammunition endless")
         << "w_ammo_endless.TVD"
         << QStringList{"w_ammo_endless.TVD:2:1: warning: ammunition -1 never runs out (only a whole number of 0 or "
@@ -575,13 +580,13 @@ class ToolTest : public QObject {
                                       << "# a plan\n--hold=up:1-2\n"
                                       << "$DIR/plan.txt:2: --hold: the key is left, right or space, not \"up\"";
     QTest::newRow("plan: another option") << QStringList{"simulate", "RENSHU.TVD", "--plan", "$DIR/plan.txt"}
-                                          << "--ticks=5\n"
-                                          << "$DIR/plan.txt:1: a plan holds only --hold lines, not \"--ticks=5\"";
+                                          << "--frame=x.png\n"
+                                          << "$DIR/plan.txt:1: a plan holds only --hold and --ticks lines, not \"--frame=x.png\"";
     QTest::newRow("plan: a value missing") << QStringList{"simulate", "RENSHU.TVD", "--plan", "$DIR/plan.txt"}
                                            << "space:1-2\n--hold\n" << "$DIR/plan.txt:2: --hold wants a value";
     QTest::newRow("plan: two holds on a line") << QStringList{"simulate", "RENSHU.TVD", "--plan", "$DIR/plan.txt"}
                                                << "--hold space:1-2 left:3-4\n"
-                                               << "$DIR/plan.txt:1: a plan holds only --hold lines, not \"left:3-4\"";
+                                               << "$DIR/plan.txt:1: a plan holds only --hold and --ticks lines, not \"left:3-4\"";
   }
   void optionErrorsAreTheSameEitherWay() {
     QFETCH(QStringList, args);

@@ -104,6 +104,14 @@
         <translation>弾数 %1 が最低必要発射数 %2 より少ない: クリアできません（1 発で 2 つ同時に当たらない限り）</translation>
     </message>
     <message>
+        <source>ammunition %1 is below the %2 shots needed: only bullets that hit two objects at once can clear the stage</source>
+        <translation>弾数 %1 が最低必要発射数 %2 より少ない: 1 発で 2 つ同時に当てる弾がなければクリアできません</translation>
+    </message>
+    <message>
+        <source>ammunition %1 is below the %2 shots needed: the stage cannot be cleared</source>
+        <translation>弾数 %1 が最低必要発射数 %2 より少ない: クリアできません</translation>
+    </message>
+    <message>
         <source>bullet slots %1: no bullet can ever be fired</source>
         <translation>同時弾数 %1: 弾を 1 発も撃てません</translation>
     </message>
@@ -228,7 +236,9 @@ tovarin-stage check [--watch] FILE...
   also fires one bullet in each turret direction (90 + 5k degrees) and flies it until
   it leaves play beyond -10 or 410. An object is within reach when, at some tick of its
   pass, it stands nearer than its hit radius (as the core counts hits) to some place
-  such a bullet passes, whenever that bullet would have to be fired.
+  such a bullet passes, whenever that bullet would have to be fired. The radius gets a
+  rounding allowance under 0.07: a direction whole turns on flies a path rotated by
+  rounding, and may reach an object the base direction just misses.
   With --watch (one FILE), the report is made again each time the file is saved,
   whichever way the editor saves it (writing in place, writing a new file and
   renaming it over, deleting and recreating), on a cleared screen when standard
@@ -265,7 +275,9 @@ tovarin-stage simulate FILE [--ticks N] [--hold KEY:FROM-TO]... [--plan PLAN]
   format for scripts: they stay exactly as shown in every locale. --frame writes the
   playfield as it stands after the last tick. --plan reads further holds from the file
   PLAN, a regular file of at most 1 MB: one &quot;--hold KEY:FROM-TO&quot; per line (or just
-  KEY:FROM-TO); blank lines and lines starting with # are skipped.
+  KEY:FROM-TO), and &quot;--ticks N&quot;, the ticks the plan needs (simulate then plays at
+  least N ticks, whatever --ticks says); blank lines and lines starting with # are
+  skipped.
   --trace adds a trace line after each tick (--trace=N: after every N-th tick), after
   that tick&apos;s events: &quot;object J X Y H&quot; for each object still in play, in number
   order, with its place and hit points, then &quot;bullet S X Y&quot; for each bullet in flight,
@@ -275,11 +287,14 @@ tovarin-stage simulate FILE [--ticks N] [--hold KEY:FROM-TO]... [--plan PLAN]
 
 tovarin-stage solve FILE [--ticks N] [--time SECONDS] [--plan-out PLAN]
   Searches for the fewest shots that clear the stage from a fresh start within N ticks
-  (default 3600), using both cores for at most SECONDS (default 60). The objects&apos; motion
+  (default 3600, at most 100000), using both cores for at most SECONDS (default 60),
+  its tables included, and at most 512 MB for the tables of bullet paths (about 600 MB
+  in all); when either runs out it says so and shows the best found. The objects&apos; motion
   and each bullet&apos;s path come from the game core; every plan that clears is played
   through the core before it counts. It prints the plan as --hold lines that simulate
-  plays back (and writes them to PLAN when asked), the results as the results dialog
-  shows them, in simulate&apos;s form results &quot;NEEDED&quot; &quot;FIRED&quot; &quot;HIT RATE&quot; &quot;RATING&quot;,
+  plays back, with the ticks the plan needs (and writes them to PLAN when asked), the
+  results as the results dialog shows them, in simulate&apos;s form
+  results &quot;NEEDED&quot; &quot;FIRED&quot; &quot;HIT RATE&quot; &quot;RATING&quot;,
   and whether the number of shots is proven to be the fewest possible and how, or only
   the best found when the search stopped. With no clear found it prints the plan that
   destroys the most objects and why the search stopped. The answer is the same on every
@@ -324,7 +339,9 @@ tovarin-stage check [--watch] ファイル...
   砲台の向き（90 + 5k 度）ごとに弾を 1 発ずつ撃ち、-10 より小さいか 410 より
   大きい位置に出るまで飛ばします。1 周のどこかのティックで、オブジェクトが
   そうした弾の通る点に当たり判定の半径（ゲームが命中を数える距離）より
-  近づけば、撃つタイミングを問わず「届く」とします。
+  近づけば、撃つタイミングを問わず「届く」とします。半径には丸めのぶん
+  （0.07 未満）を足します: 何回転かした同じ向きの弾は、丸めで少し回った道を
+  飛ぶので、元の向きの弾がわずかに外れるオブジェクトにも届くことがあります。
   --watch（ファイルは 1 つ）をつけると、ファイルが保存されるたびに報告を
   出し直します。エディターの保存のしかた（その場で書き直す、新しいファイルに
   書いて名前を変えて置き換える、消してから作り直す）を問いません。標準出力が
@@ -363,7 +380,9 @@ tovarin-stage simulate ファイル [--ticks N] [--hold キー:開始-終了]...
   英語のままです。--frame は最後のティックの後の戦場を書き出します。
   --plan は撃ち方ファイル（1 MB までの普通のファイル）から --hold をさらに
   読みます: 1 行に「--hold キー:開始-終了」（または「キー:開始-終了」だけ）を
-  1 つ。空の行と # で始まる行は読み飛ばします。
+  1 つ。「--ticks N」の行はその撃ち方に要るティック数で、--ticks の値に
+  かかわらず少なくとも N ティック遊ばせます。空の行と # で始まる行は読み
+  飛ばします。
   --trace をつけると、ティックごと（--trace=N なら N ティックごと）に、その
   ティックの出来事の後に trace の行を出します: まだ残っているオブジェクト
   ごとに番号順に「object J X Y H」（位置と耐久力）、続いて飛んでいる弾ごとに
@@ -372,12 +391,15 @@ tovarin-stage simulate ファイル [--ticks N] [--hold キー:開始-終了]...
   ないときは「tick N: trace」だけです。
 
 tovarin-stage solve ファイル [--ticks N] [--time 秒] [--plan-out 撃ち方ファイル]
-  ステージを始めから N ティック以内（書かなければ 3600）にクリアする撃ち方の
-  うち、発射数がいちばん少ないものを、CPU のコアを 2 つ使って最大「秒」
-  （書かなければ 60）探します。オブジェクトの動きと弾の通り道はゲームの
-  中心部で求め、クリアする撃ち方は必ずゲームの中心部で遊ばせて確かめます。
-  見つけた撃ち方を simulate にそのまま渡せる --hold の行で出し（頼まれれば
-  撃ち方ファイルにも書き）、結果のダイアログと同じ結果を simulate と同じ形
+  ステージを始めから N ティック以内（書かなければ 3600、最大 100000）に
+  クリアする撃ち方のうち、発射数がいちばん少ないものを、CPU のコアを 2 つ
+  使って最大「秒」（書かなければ 60。表を作る時間も含みます）探します。
+  弾の通り道の表に使うメモリは最大 512 MB（全体で約 600 MB）で、時間か
+  メモリが尽きたときはそう言って、それまでのいちばん良いものを出します。
+  オブジェクトの動きと弾の通り道はゲームの中心部で求め、クリアする撃ち方は
+  必ずゲームの中心部で遊ばせて確かめます。見つけた撃ち方を、その撃ち方に
+  要るティック数とともに、simulate にそのまま渡せる --hold の行で出し（頼まれ
+  れば撃ち方ファイルにも書き）、結果のダイアログと同じ結果を simulate と同じ形
   results &quot;NEEDED&quot; &quot;FIRED&quot; &quot;HIT RATE&quot; &quot;RATING&quot; で出します。続いて、その
   発射数がいちばん少ないと証明できたか（できたときはその理由）、それとも
   探すのをやめたときまでに見つかったいちばん良いものかを出します。クリアが
@@ -493,18 +515,6 @@ tovarin-stage solve ファイル [--ticks N] [--time 秒] [--plan-out 撃ち方�
 <context>
     <name>Plan</name>
     <message>
-        <source>cannot read %1</source>
-        <translation>%1 を読めません</translation>
-    </message>
-    <message>
-        <source>--hold wants KEY:FROM-TO</source>
-        <translation>--hold には キー:開始-終了 を書きます</translation>
-    </message>
-    <message>
-        <source>a plan holds only --hold lines, not &quot;%1&quot;</source>
-        <translation>撃ち方ファイルに書けるのは --hold の行だけです（&quot;%1&quot; ではなく）</translation>
-    </message>
-    <message>
         <source>cannot read the plan %1: %2</source>
         <translation>撃ち方ファイル %1 を読めません: %2</translation>
     </message>
@@ -546,6 +556,10 @@ tovarin-stage solve ファイル [--ticks N] [--time 秒] [--plan-out 撃ち方�
     <message>
         <source>the search&apos;s work limit was reached (%1 shot lists)</source>
         <translation>探す手数の上限に達しました（撃ち方 %1 通り）</translation>
+    </message>
+    <message>
+        <source>the memory limit was reached (%1 MB of tables)</source>
+        <translation>メモリの上限に達しました（表に %1 MB）</translation>
     </message>
     <message>
         <source>every plan the search tries was tried (each shot the earliest that hits a chosen object from a chosen direction, turning the short way)</source>
@@ -624,12 +638,12 @@ tovarin-stage solve ファイル [--ticks N] [--time 秒] [--plan-out 撃ち方�
         <translation>同時弾数が 1 より小さい: 弾を 1 発も撃てません</translation>
     </message>
     <message>
-        <source>%1 ticks leave room for %2 shots, fewer than the %3 the objects need</source>
-        <translation>%1 ティックでは %2 発しか撃てず、オブジェクトに必要な %3 発に足りません</translation>
+        <source>%1 ticks leave room for %2 shots, fewer than the %3 a clear within them takes</source>
+        <translation>%1 ティックでは %2 発しか撃てず、その間にクリアするのに要る %3 発に足りません</translation>
     </message>
     <message>
-        <source>the ammunition (%1) is less than the %2 shots the objects need</source>
-        <translation>弾数（%1）がオブジェクトに必要な %2 発より少ない</translation>
+        <source>the ammunition (%1) is less than the %2 shots a clear within %3 ticks takes</source>
+        <translation>弾数（%1）が、%3 ティック以内にクリアするのに要る %2 発より少ない</translation>
     </message>
     <message>
         <source> and %1 more</source>
@@ -761,8 +775,8 @@ tovarin-stage solve ファイル [--ticks N] [--time 秒] [--plan-out 撃ち方�
         <translation>check --watch にはファイルをちょうど 1 つ書きます</translation>
     </message>
     <message>
-        <source>a plan holds only --hold lines, not &quot;%1&quot;</source>
-        <translation>撃ち方ファイルに書けるのは --hold の行だけです（&quot;%1&quot; ではなく）</translation>
+        <source>a plan holds only --hold and --ticks lines, not &quot;%1&quot;</source>
+        <translation>撃ち方ファイルに書けるのは --hold と --ticks の行だけです（&quot;%1&quot; ではなく）</translation>
     </message>
 </context>
 <context>

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace tovarin::stagetool {
+namespace tovarin::solver {
 
 constexpr int kCoverObjects = 10;
 
@@ -47,4 +47,4 @@ class CoverBound {
   std::unordered_map<std::uint64_t, int> answers_;
 };
 
-}  // namespace tovarin::stagetool
+}  // namespace tovarin::solver

@@ -1,11 +1,11 @@
 // The bound on shots from the groups of objects one bullet can reach at once.
-#include "../solve_cover.h"
+#include "solver/cover.h"
 
 #include <gtest/gtest.h>
 
 #include <initializer_list>
 
-namespace tovarin::stagetool {
+namespace tovarin::solver {
 namespace {
 
 CoverBound::Mask Group(std::initializer_list<int> objects) {
@@ -71,4 +71,4 @@ TEST(CoverBoundTest, GivesUpTheSameWayEveryTime) {
 }
 
 }  // namespace
-}  // namespace tovarin::stagetool
+}  // namespace tovarin::solver

@@ -1,9 +1,9 @@
-#include "solve_cover.h"
+#include "solver/cover.h"
 
 #include <algorithm>
 #include <bit>
 
-namespace tovarin::stagetool {
+namespace tovarin::solver {
 
 namespace {
 
@@ -105,4 +105,4 @@ int CoverBound::Fewest(const Need& need, long long work) {
   return answer;
 }
 
-}  // namespace tovarin::stagetool
+}  // namespace tovarin::solver

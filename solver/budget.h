@@ -1,0 +1,44 @@
+#pragma once
+// What a search may spend: wall-clock time and the memory of its tables. Both are
+// checked while the tables are built, so that precomputation counts against them.
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+
+namespace tovarin::solver {
+
+struct Budget {
+  enum class Out { No, Time, Memory };
+
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point deadline = Clock::time_point::max();
+  std::size_t bytes = static_cast<std::size_t>(-1);  // for the tables of bullet paths
+
+  // Whether the time or the memory has run out; the first reason sticks.
+  bool Spent() {
+    if (out_.load(std::memory_order_relaxed) != 0) return true;
+    if (deadline != Clock::time_point::max() && Clock::now() > deadline) Stop(Out::Time);
+    return out_.load(std::memory_order_relaxed) != 0;
+  }
+  bool Spent() const { return out_.load(std::memory_order_relaxed) != 0; }
+  // Takes `n` bytes; false (and spent) when that goes past the limit.
+  bool Take(std::size_t n) {
+    if (used_.fetch_add(n) + n > bytes) {
+      Stop(Out::Memory);
+      return false;
+    }
+    return true;
+  }
+  void Stop(Out why) {
+    int none = 0;
+    out_.compare_exchange_strong(none, static_cast<int>(why));
+  }
+  Out out() const { return static_cast<Out>(out_.load()); }
+  std::size_t used() const { return used_.load(); }
+
+ private:
+  std::atomic<int> out_{0};
+  std::atomic<std::size_t> used_{0};
+};
+
+}  // namespace tovarin::solver
