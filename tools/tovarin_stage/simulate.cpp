@@ -58,9 +58,8 @@ int RunSimulate(const SimulateOptions& options, std::ostream& out, std::ostream&
   if (!options.frame.empty() && OutputRefused(options.frame, {options.file}, err)) return 1;
   auto surface = std::make_unique<ui::PlayfieldSurface>();
   EventLog log(out);
-  NullSound silence;
-  auto game = std::make_unique<Game>(*surface, silence, log);
-  game->SetEventListener(&log);
+  auto game = std::make_unique<Game>(*surface, log);
+  game->AddListener(log);
   game->Load();
   if (const auto failure = LoadStage(*game, options.file)) {
     PrintFailure(out, options.file, *failure);

@@ -82,12 +82,12 @@ std::optional<std::string> ReadPlanFile(const std::string& path, std::vector<Pla
 
 Replay ReplayPlan(const GameState& loaded, const std::vector<Hold>& holds, int ticks) {
   Headless io;
-  Game game(io.playfield, io.sound, io.window);
+  Game game(io.playfield, io.window);
   Account account;
   game.Load();
   game.state() = loaded;
   game.Shokika();
-  game.SetEventListener(&account);
+  game.AddListener(account);
   Replay r;
   for (int t = 1; t <= ticks && !account.cleared; ++t) {
     for (const Hold& h : holds)

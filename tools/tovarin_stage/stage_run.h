@@ -34,7 +34,7 @@ void PrintFailure(std::ostream& out, const std::string& path, const LoadFailure&
 // A game as the program starts it (Load run), with nothing to show it.
 struct UnseenGame {
   Headless io;
-  Game game{io.playfield, io.sound, io.window};
+  Game game{io.playfield, io.window};
   UnseenGame() { game.Load(); }
   UnseenGame(const UnseenGame&) = delete;
   UnseenGame& operator=(const UnseenGame&) = delete;

@@ -475,7 +475,7 @@ class ChooserTest : public QObject {
 
     // Chosen through the loader's own road, the Shift-JIS name loads that very stage.
     tovarin::Headless io;
-    tovarin::Game game(io.playfield, io.sound, io.window);
+    tovarin::Game game(io.playfield, io.window);
     game.Load();
     tovarin::chooser::QtStageChooser chooser(nullptr, QFile::decodeName(bytes));
     bool chose = false;
