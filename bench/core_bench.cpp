@@ -25,9 +25,8 @@ bool SceneHeld(const Game& game) {
 
 void BM_HeavyTickNullPlayfield(benchmark::State& state) {
   NullPlayfield playfield;
-  NullSound sound;
   NullWindow window;
-  auto game = std::make_unique<Game>(playfield, sound, window);
+  auto game = std::make_unique<Game>(playfield, window);
   game->Load();
   SetUpHeavyScene(*game);
   for (auto _ : state) game->Tick();

@@ -49,9 +49,8 @@ void RunPipeline(benchmark::State& state, SetUp setUp) {
 
 struct Unseen {
   NullPlayfield playfield;
-  NullSound sound;
   NullWindow window;
-  Game game{playfield, sound, window};
+  Game game{playfield, window};
 };
 
 void RunNaive(benchmark::State& state, SetUp setUp) {

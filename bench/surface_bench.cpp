@@ -14,9 +14,8 @@ namespace {
 
 struct Scene {
   ui::PlayfieldSurface surface;
-  NullSound sound;
   NullWindow window;
-  Game game{surface, sound, window};
+  Game game{surface, window};
   Scene() {
     game.Load();
     SetUpHeavyScene(game);

@@ -4,8 +4,7 @@
 
 namespace tovarin {
 
-Game::Game(Playfield& playfield, Sound& sound, Window& window)
-    : playfield_(playfield), window_(window), cues_(sound) {}
+Game::Game(Playfield& playfield, Window& window) : playfield_(playfield), window_(window) {}
 
 void Game::Load() { state_.turretAngle = 90; }
 

@@ -1,12 +1,12 @@
 #pragma once
 // The game: its state, the tick and the handlers of the main window, with the
-// outside world reached only through Playfield, Sound and Window. What happens is
-// told to the game's sound cues and to one optional listener (GameEvents).
+// outside world reached only through Playfield and Window. What happens is told to
+// the listeners added to it (GameEvents); the front end's sound cues are one of them.
+#include <vector>
+
 #include "game_events.h"
 #include "game_state.h"
 #include "playfield.h"
-#include "sound.h"
-#include "sound_cues.h"
 #include "window.h"
 
 namespace tovarin {
@@ -20,7 +20,7 @@ inline constexpr const char* kAppTitle = "Tovarin v1.0";
 
 class Game {
  public:
-  Game(Playfield& playfield, Sound& sound, Window& window);
+  Game(Playfield& playfield, Window& window);
 
   GameState& state() { return state_; }
   const GameState& state() const { return state_; }
@@ -38,8 +38,9 @@ class Game {
   // Ends a won stage and shows its results.
   void StageClear();
 
-  // Who else is told what happens (nullptr: nobody); the sounds are always cued.
-  void SetEventListener(GameEvents* listener) { listener_ = listener; }
+  // Tells `listener` what happens from now on, after the listeners added before it.
+  // It must outlive the game, or at least the game's last call.
+  void AddListener(GameEvents& listener) { listeners_.push_back(&listener); }
 
   // True while the two loss messages are open (a nested tick must not report again).
   bool lossBeingReported() const { return lossReporting_; }
@@ -57,17 +58,15 @@ class Game {
 
   // A message box of the game's own, told before it opens; returns the answer.
   int showMessage(const char* text, int style);
-  // Tells the sound cues, then the listener.
+  // Tells every listener, in the order they were added.
   template <typename Call>
   void tell(Call call) {
-    call(static_cast<GameEvents&>(cues_));
-    if (listener_) call(*listener_);
+    for (GameEvents* listener : listeners_) call(*listener);
   }
 
   Playfield& playfield_;
   Window& window_;
-  SoundCues cues_;
-  GameEvents* listener_ = nullptr;
+  std::vector<GameEvents*> listeners_;
   GameState state_;
   TickStatics statics_;
   bool lossReporting_ = false;

@@ -1,8 +1,15 @@
 #pragma once
 // What happens in a game, told as it happens: the one account of shots, hits, the
-// windows the game opens and the end of a stage. The game's sounds are played from
-// it, and anything else that follows a game (the stage tool) listens to it too,
-// rather than working events out from what is drawn.
+// windows the game opens and the end of a stage. The front end plays the sounds from
+// it (SoundCues), and anything else that follows a game (the stage tool) listens to it
+// too, rather than working events out from what is drawn. A game has any number of
+// listeners (Game::AddListener), told one after another in the order they were added.
+//
+// Listeners run inside nested ticks: while a modal window is open (one of the game's
+// message boxes, the results dialog, or a dialog of the front end such as the stage
+// chooser), the window system goes on delivering timer ticks, and what those ticks do is
+// told at once. So a listener may be told more after a MessageShown or ResultsShown and
+// before that window closes; it must not wait, nor open a window of its own.
 #include <string>
 
 #include "core/window.h"

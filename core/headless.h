@@ -1,8 +1,8 @@
 #pragma once
-// The game's outside world when nobody watches: nothing is painted or heard, and
-// every message box is answered at once with OK.
+// The game's outside world when nobody watches: nothing is painted, and every
+// message box is answered at once with OK. (Nothing is heard either: such a game has
+// no sound cues among its listeners.)
 #include "core/playfield.h"
-#include "core/sound.h"
 #include "core/window.h"
 
 namespace tovarin {
@@ -18,11 +18,6 @@ class NullPlayfield : public Playfield {
   Rgb BackgroundColor() const override { return kWhite; }
 };
 
-class NullSound : public Sound {
- public:
-  void PlaySoundFile(const std::string&) override {}
-};
-
 class NullWindow : public Window {
  public:
   void SetCaption(const std::string&) override {}
@@ -30,10 +25,9 @@ class NullWindow : public Window {
   void ShowResults(const ResultsTexts&) override {}
 };
 
-// All three at once, for a game that runs unseen.
+// Both at once, for a game that runs unseen.
 struct Headless {
   NullPlayfield playfield;
-  NullSound sound;
   NullWindow window;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
-// The game's two sound effects, cued by its events: a shot and a hit.
+// The game's two sound effects, cued by its events: a shot and a hit. The front end
+// adds them to its game as a listener; a game nobody hears simply has none.
 #include "core/game_events.h"
 #include "core/sound.h"
 

@@ -38,9 +38,8 @@ struct Played {
 
 Played MakePlayed() {
   CheckingPlayfield playfield;
-  NullSound sound;
   NullWindow window;
-  Game game(playfield, sound, window);
+  Game game(playfield, window);
   game.Load();
   if (ReadStageBytes(kPlayedStage, game.state())) std::abort();  // the fixture itself must load
   game.Shokika();
@@ -174,9 +173,8 @@ std::string CheckStageBytes(std::string_view bytes) {
   // Play the loaded stage: start it as the loader would, then tick with the turret turning
   // and firing, part of the time with the keys let go.
   CheckingPlayfield playfield;
-  NullSound sound;
   NullWindow window;
-  auto game = std::make_unique<Game>(playfield, sound, window);
+  auto game = std::make_unique<Game>(playfield, window);
   game->state() = *state;
   game->statics() = played.statics;
   game->Shokika();

@@ -1,18 +1,36 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the game and the tests need, when missing.
+# Installs the Debian packages the project needs, when missing.
+#   scripts/deps.sh          everything: the game, its tests, benchmarks, fuzzer and package
+#   scripts/deps.sh --play   only what building and playing the game needs (scripts/play.sh)
 set -euo pipefail
-packages=(
-  build-essential cmake ninja-build pkg-config python3
+
+# Building the game and its stage tool (configured with BUILD_TESTING=OFF), and playing it.
+play=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev qt6-multimedia-dev libgl1-mesa-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
+  libxcb1-dev libxcb-shm0-dev
+  fonts-ipafont-gothic fonts-ipafont-mincho
+)
+# The tests, benchmarks and fuzzer: their libraries, clang for the fuzzer, and the real
+# X, sound and Wayland servers some tests run against.
+tests=(
+  python3
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  qt6-base-dev qt6-multimedia-dev libgl1-mesa-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
-  fonts-ipafont-gothic fonts-ipafont-mincho
-  libxcb1-dev libxcb-shm0-dev
   xvfb xauth xdotool x11-apps x11-xserver-utils
   pulseaudio pulseaudio-utils weston qt6-wayland
   libx11-dev libxtst-dev libxdamage-dev
+)
+# Checking the installed files and the Debian package.
+packaging=(
   desktop-file-utils appstream shared-mime-info libglib2.0-bin man-db groff-base lintian
 )
+
+case "${1:-}" in
+  --play) packages=("${play[@]}") ;;
+  "") packages=("${play[@]}" "${tests[@]}" "${packaging[@]}") ;;
+  *) echo "usage: $0 [--play]" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -19,9 +19,10 @@ if ((${#need[@]})); then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${need[@]}"
 fi
 
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-fi
+# The screenshot program is built with the tests (a build made by play.sh has them off).
+fresh=()
+[[ -f "$build/CMakeCache.txt" ]] || fresh=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+cmake -S "$root" -B "$build" "${fresh[@]}" -DBUILD_TESTING=ON >/dev/null
 cmake --build "$build" --target tovarin_screenshot tovarin_sounds tovarin_sample_stages
 
 stage="${1:-}"

@@ -63,7 +63,7 @@ std::vector<Hold> PlanHolds(const std::vector<PlannedShot>& shots) {
 Replay ReplayPlan(const GameState& loaded, const std::vector<Hold>& holds, int ticks) {
   UnseenGame run;
   Account account;
-  run.game.SetEventListener(&account);
+  run.game.AddListener(account);
   const int lastHeld = LastHeldTick(holds);
   const GameState& s = run.game.state();
   Replay r;

@@ -20,7 +20,7 @@ constexpr int kDirections = 360 / kTurnStep;
 // A game as the program starts it (Load run), with nothing to show it.
 struct UnseenGame {
   Headless io;
-  Game game{io.playfield, io.sound, io.window};
+  Game game{io.playfield, io.window};
   UnseenGame() { game.Load(); }
   UnseenGame(const UnseenGame&) = delete;
   UnseenGame& operator=(const UnseenGame&) = delete;

@@ -68,7 +68,8 @@ DialogHooks DialogHooks::Real() {
 }
 
 MainWindow::MainWindow(DialogHooks dialogs, QWidget* parent)
-    : QMainWindow(parent), game_(surface_, sound_, *this), dialogs_(std::move(dialogs)) {
+    : QMainWindow(parent), game_(surface_, *this), dialogs_(std::move(dialogs)) {
+  game_.AddListener(cues_);
   const DialogHooks real = DialogHooks::Real();
   if (!dialogs_.messageBox) dialogs_.messageBox = real.messageBox;
   if (!dialogs_.showResults) dialogs_.showResults = real.showResults;

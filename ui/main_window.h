@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/game.h"
+#include "core/sound_cues.h"
 #include "core/window.h"
 #include "stage/stage_chooser.h"
 #include "ui/playfield_surface.h"
@@ -90,6 +91,7 @@ class MainWindow : public QMainWindow, public Window {
 
   PlayfieldSurface surface_;
   QtSound sound_;
+  SoundCues cues_{sound_};
   Game game_;
   ChooserTags tags_;
   DialogHooks dialogs_;

@@ -61,13 +61,6 @@ class CheckingPlayfield : public Playfield {
   }
 };
 
-class NullSound : public Sound {
- public:
-  void PlaySoundFile(const std::string& name) override {
-    Require(name == kShotSound || name == kHitSound, "unknown sound " + name);
-  }
-};
-
 class Soak;
 
 class ModalWindow : public Window {
@@ -85,7 +78,7 @@ class ModalWindow : public Window {
 
 class Soak {
  public:
-  explicit Soak(std::uint64_t seed) : rng_(seed), window_(*this), game_(playfield_, sound_, window_) {
+  explicit Soak(std::uint64_t seed) : rng_(seed), window_(*this), game_(playfield_, window_) {
     game_.Load();
   }
 
@@ -271,7 +264,6 @@ class Soak {
 
   Rng rng_;
   CheckingPlayfield playfield_;
-  NullSound sound_;
   ModalWindow window_;
   Game game_;
   SoakResult result_;

@@ -55,7 +55,7 @@ TEST_P(EventStream, TellsWhatHappensInOrder) {
   const EventCase& c = GetParam();
   GameRig r;
   EventRecorder events;
-  r.game.SetEventListener(&events);
+  r.game.AddListener(events);
   SetHead(r.s, "e", c.ammo, c.slots, c.fireInterval, 10, static_cast<int>(c.objects.size()));
   for (std::size_t i = 0; i < c.objects.size(); ++i) {
     const Object& o = c.objects[i];
@@ -106,10 +106,43 @@ INSTANTIATE_TEST_SUITE_P(
         EventCase{"nothing fired, nothing told", 3, 1, 0, {{50, 50, 1}}, 0, 0, 30, {}}),
     [](const ::testing::TestParamInfo<EventCase>& info) { return "Case" + std::to_string(info.index); });
 
+// Two listeners beside the sound cues: each is told every event, one after the other in
+// the order they were added, and one added during play hears only what follows.
+TEST(EventStreamTest, EveryListenerIsToldInTheOrderAdded) {
+  GameRig r;
+  std::vector<std::string> log;
+  class Named : public GameEvents {
+   public:
+    Named(std::string name, std::vector<std::string>& log) : name_(std::move(name)), log_(log) {}
+    void ShotFired(int slot) override { log_.push_back(name_ + " shot " + std::to_string(slot)); }
+    void BulletHit(int slot, int object, int) override {
+      log_.push_back(name_ + " hit " + std::to_string(slot) + " " + std::to_string(object));
+    }
+
+   private:
+    std::string name_;
+    std::vector<std::string>& log_;
+  } first("a", log), second("b", log), late("c", log);
+  r.game.AddListener(first);
+  r.game.AddListener(second);
+  SetHead(r.s, "e", 5, 2, 3, 10, 1);
+  SetObject(r.s, 1, 0, 2, 200, 100, {Step(MotionKind::Shift, 0, 0, 0, 1)});
+  r.game.Shokika();
+  r.game.KeyDown(kKeySpace);
+  r.ticks(4);  // the first shot, into slot 2
+  r.game.AddListener(late);
+  r.ticks(8);  // the second shot on tick 8, the first hit on tick 12
+  r.game.KeyUp(kKeySpace);
+  EXPECT_EQ(log, (std::vector<std::string>{"a shot 2", "b shot 2", "a shot 1", "b shot 1", "c shot 1",
+                                           "a hit 2 1", "b hit 2 1", "c hit 2 1"}));
+  // The sound cues, added by the rig before both, were told the same events.
+  EXPECT_EQ(r.sound.played, (std::vector<std::string>{kShotSound, kShotSound, kHitSound}));
+}
+
 TEST(EventStreamTest, TicksRunWhileAMessageIsOpenTellNothingTwice) {
   GameRig r;
   EventRecorder events;
-  r.game.SetEventListener(&events);
+  r.game.AddListener(events);
   SetHead(r.s, "e", 1, 1, 0, 10, 1);
   SetObject(r.s, 1, 0, 1, 50, 50, {Step(MotionKind::Shift, 0, 0, 0, 1)});
   r.game.Shokika();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/game.h"
+#include "core/sound_cues.h"
 #include "core/tests/print_values.h"
 
 namespace tovarin::testing {
@@ -103,15 +104,19 @@ class FakeWindow : public Window {
   }
 };
 
-// A game on fakes, started as the window starts it.
+// A game on fakes, started as the window starts it: with the sound cues listening.
 struct GameRig {
   FakePlayfield playfield;
   FakeSound sound;
+  SoundCues cues{sound};
   FakeWindow window;
-  Game game{playfield, sound, window};
+  Game game{playfield, window};
   GameState& s = game.state();
 
-  GameRig() { game.Load(); }
+  GameRig() {
+    game.AddListener(cues);
+    game.Load();
+  }
   void ticks(int n) {
     for (int i = 0; i < n; ++i) game.Tick();
   }

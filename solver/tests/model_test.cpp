@@ -30,7 +30,7 @@ CoreShot PlayOneShot(const GameState& loaded, int fireTick, int turns, int ticks
     }
   } log;
   UnseenGame run;
-  run.game.SetEventListener(&log);
+  run.game.AddListener(log);
   std::vector<Hold> holds{{kKeySpace, fireTick, fireTick}};
   if (turns != 0) holds.push_back({turns > 0 ? kKeyLeft : kKeyRight, 1, std::abs(turns)});
   bool fired = false;

@@ -16,8 +16,6 @@ class FakePlayfield : public NullPlayfield {
   std::vector<std::string> ammoLabels;
 };
 
-using FakeSound = NullSound;
-
 class FakeWindow : public Window {
  public:
   struct Box {

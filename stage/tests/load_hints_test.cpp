@@ -41,9 +41,8 @@ std::string DetailsBoxOf(const std::string& bytes) {
                     ("tovarin-hints-" + std::to_string(::getpid()) + ".TVD");
   std::ofstream(path, std::ios::binary) << bytes;
   testing::FakePlayfield playfield;
-  testing::FakeSound sound;
   testing::FakeWindow window;
-  Game game(playfield, sound, window);
+  Game game(playfield, window);
   game.Load();
   testing::FakeChooser chooser("C", path.string());
   ChooserTags tags;

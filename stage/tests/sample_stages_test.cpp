@@ -17,7 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::FakePlayfield;
-using testing::FakeSound;
 using testing::FakeWindow;
 
 std::vector<std::string> SampleStages() {
@@ -78,9 +77,8 @@ int HitsLeft(const GameState& s) {
 // A game played without a window: the fakes answer every dialog at once.
 struct Table {
   FakePlayfield playfield;
-  FakeSound sound;
   FakeWindow window;
-  Game game{playfield, sound, window};
+  Game game{playfield, window};
 };
 
 // Plays on a copy from the current moment: one tick with the given keys, then `ticks`

@@ -24,7 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::FakeChooser;
 using testing::FakePlayfield;
-using testing::FakeSound;
 using testing::FakeWindow;
 using testing::Lines;
 using testing::ToCp932;
@@ -240,9 +239,8 @@ TEST_F(StageFiles, ASymlinkToAStageLoads) {
 class OpenCommand : public StageFiles {
  protected:
   FakePlayfield playfield_;
-  FakeSound sound_;
   FakeWindow window_;
-  Game game_{playfield_, sound_, window_};
+  Game game_{playfield_, window_};
   ChooserTags tags_;
 };
 

@@ -95,7 +95,7 @@ int RunPreview(const PreviewOptions& options, std::ostream& out, std::ostream& e
   if (OutputRefused(options.output, {options.file}, Made::Picture, err)) return 1;
   auto surface = std::make_unique<ui::PlayfieldSurface>();
   Headless io;
-  auto game = std::make_unique<Game>(*surface, io.sound, io.window);
+  auto game = std::make_unique<Game>(*surface, io.window);
   game->Load();
   if (const auto failure = LoadStage(*game, options.file)) {
     PrintFailure(out, options.file, *failure);

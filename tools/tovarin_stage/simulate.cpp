@@ -75,9 +75,8 @@ int RunSimulate(const SimulateOptions& options, std::ostream& out, std::ostream&
   if (!options.frame.empty() && OutputRefused(options.frame, inputs, Made::Picture, err)) return 1;
   auto surface = std::make_unique<ui::PlayfieldSurface>();
   EventLog log(out);
-  NullSound silence;
-  auto game = std::make_unique<Game>(*surface, silence, log);
-  game->SetEventListener(&log);
+  auto game = std::make_unique<Game>(*surface, log);
+  game->AddListener(log);
   game->Load();
   const auto f = ReadStage(options.file);
   if (f->failure) {

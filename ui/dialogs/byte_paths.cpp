@@ -1,30 +1,52 @@
 #include "ui/dialogs/byte_paths.h"
 
 #include <QList>
+#include <cerrno>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace tovarin::chooser {
 
-QByteArray CleanPath(const QByteArray& path) {
-  QByteArray full = path;
-  if (!full.startsWith('/')) {
-    QByteArray here(4096, '\0');
-    while (::getcwd(here.data(), static_cast<size_t>(here.size())) == nullptr && here.size() < (1 << 20))
-      here.resize(here.size() * 2);
-    full = QByteArray(here.constData()) + '/' + full;
+namespace {
+
+// The current folder as the kernel names it (links already followed); empty when it
+// cannot be named, for instance once it has been removed.
+QByteArray CurrentFolder() {
+  QByteArray here(256, '\0');
+  while (::getcwd(here.data(), static_cast<size_t>(here.size())) == nullptr) {
+    if (errno != ERANGE) return {};
+    here.resize(here.size() * 2);
   }
-  QList<QByteArray> parts;
-  for (const QByteArray& part : full.split('/')) {
+  return QByteArray(here.constData());
+}
+
+// Where a ".." after `path` leads: the parent of the folder `path` really is, as the
+// kernel goes up from a link; the parent as text when `path` cannot be resolved (it
+// names nothing then, and the chooser falls back to the nearest folder that exists).
+QByteArray ParentThroughLinks(const QByteArray& path) {
+  char* real = ::realpath(path.constData(), nullptr);
+  if (real == nullptr) return ParentOf(path);
+  const QByteArray resolved(real);
+  std::free(real);
+  return ParentOf(resolved);
+}
+
+}  // namespace
+
+QByteArray CleanPath(const QByteArray& path) {
+  // Built without a slash at the end; empty stands for the root.
+  QByteArray clean = path.startsWith('/') ? QByteArray() : CurrentFolder();
+  if (clean == "/") clean.clear();
+  for (const QByteArray& part : path.split('/')) {
     if (part.isEmpty() || part == ".") continue;
     if (part == "..") {
-      if (!parts.isEmpty()) parts.removeLast();
+      clean = ParentThroughLinks(clean.isEmpty() ? QByteArray("/") : clean);
+      if (clean == "/") clean.clear();
       continue;
     }
-    parts.append(part);
+    clean += '/' + part;
   }
-  QByteArray clean;
-  for (const QByteArray& part : parts) clean += '/' + part;
   return clean.isEmpty() ? QByteArray("/") : clean;
 }
 

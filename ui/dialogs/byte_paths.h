@@ -6,7 +6,10 @@
 namespace tovarin::chooser {
 
 // Absolute, without "." or ".." parts or doubled slashes, no slash at the end but for
-// the root "/". A relative path is taken from the current folder; "" is the root.
+// the root "/". A relative path is taken from the current folder (from the root when
+// the current folder cannot be named); "" is the root. A ".." goes up from where the
+// path before it really leads, as the kernel does: "/a/link/.." is the parent of the
+// link's target, not "/a". Links not followed by ".." keep their names.
 QByteArray CleanPath(const QByteArray& path);
 // The folder holding `path` (a clean path); the root for the root.
 QByteArray ParentOf(const QByteArray& path);

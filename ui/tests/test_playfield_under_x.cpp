@@ -6,6 +6,7 @@
 //
 // The row is told by the environment:
 //   TOVARIN_EXPECT_ROAD   "straight" or "qt": the road a shown, uncovered playfield takes.
+#include <QFile>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -207,7 +208,7 @@ void StartFiring(ui::MainWindow& form) {
 
 // Opens the still stage as the player does and plays `ticks` ticks with no key down.
 void OpenStill(ui::MainWindow& form, int ticks) {
-  form.OpenChosenFile(kStillStage);
+  form.OpenChosenFile(QFile::encodeName(kStillStage));
   QCOMPARE(form.game().state().stageRunning, kTrue);
   for (int t = 0; t < ticks; ++t) form.onTimer1Tick();
   form.playfield()->commitChanges();

@@ -194,6 +194,20 @@ class WindowPipelineTest : public QObject {
     QVERIFY(form.sound().isReady(kHitSound));
   }
 
+  // The window's game cues its sounds through the window's player: a shot fired before the
+  // first frame makes the shot sound ready on the spot, and the hit sound stays untouched.
+  void theWindowsGameCuesItsSounds() {
+    ui::MainWindow form(Quiet());
+    FiringStage(form.game().state());
+    form.game().Shokika();
+    form.game().KeyDown(kKeySpace);
+    QVERIFY(!form.sound().isReady(kShotSound));
+    form.onTimer1Tick();
+    QCOMPARE(form.game().state().shotsFired.number(), 1.0);
+    QVERIFY(form.sound().isReady(kShotSound));
+    QVERIFY(!form.sound().isReady(kHitSound));
+  }
+
   void aSoundPlayedBeforeItIsReadyIsMadeReadyThen() {
     ui::QtSound sound;
     sound.Preload(kShotSound);

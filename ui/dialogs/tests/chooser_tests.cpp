@@ -4,9 +4,11 @@
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <ftw.h>
@@ -18,6 +20,7 @@
 #include "core/game.h"
 #include "core/headless.h"
 #include "stage/stage_loader.h"
+#include "ui/dialogs/byte_paths.h"
 #include "ui/dialogs/chooser_dialog.h"
 #include "ui/dialogs/file_name_text.h"
 #include "ui/fonts/fonts.h"
@@ -475,7 +478,7 @@ class ChooserTest : public QObject {
 
     // Chosen through the loader's own road, the Shift-JIS name loads that very stage.
     tovarin::Headless io;
-    tovarin::Game game(io.playfield, io.sound, io.window);
+    tovarin::Game game(io.playfield, io.window);
     game.Load();
     tovarin::chooser::QtStageChooser chooser(nullptr, QFile::decodeName(bytes));
     bool chose = false;
@@ -513,6 +516,70 @@ class ChooserTest : public QObject {
     QFETCH(QByteArray, name);
     QFETCH(QString, shown);
     QCOMPARE(tovarin::chooser::FileNameText(name), shown);
+  }
+
+  // ".." goes up from where a link really leads, as the kernel goes; a link with no ".."
+  // after it keeps its name. links/up leads to prog/sub/deeper.
+  void cleanPathGoesUpThroughLinks_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("clean");
+    QTest::newRow("link kept") << "links/up" << "links/up";
+    QTest::newRow("up from a link") << "links/up/.." << "prog/sub";
+    QTest::newRow("twice") << "links/up/../.." << "prog";
+    QTest::newRow("dot and back down") << "links/up/./../deeper/" << "prog/sub/deeper";
+    QTest::newRow("through a real folder") << "links/../prog//sub" << "prog/sub";
+    QTest::newRow("past the top of the tree") << "links/up/../../../other" << "other";
+    QTest::newRow("below a link") << "links/up/../../sub/../Beta" << "prog/Beta";
+    // What does not exist cannot be followed; it is taken as written.
+    QTest::newRow("nothing there") << "links/up/nothing/.." << "links/up";
+  }
+  void cleanPathGoesUpThroughLinks() {
+    QFETCH(QString, path);
+    QFETCH(QString, clean);
+    const QByteArray base = QFile::encodeName(QFileInfo(root_).canonicalFilePath());
+    QVERIFY(QDir(root_).mkpath("links"));
+    const auto tidy = qScopeGuard([&] { RemoveTree(base + "/links"); });
+    QCOMPARE(::symlink((base + "/prog/sub/deeper").constData(), (base + "/links/up").constData()), 0);
+    const QByteArray full = base + '/' + QFile::encodeName(path);
+    QCOMPARE(tovarin::chooser::CleanPath(full), base + '/' + QFile::encodeName(clean));
+    // The kernel's own answer where the whole path exists and ends in no link.
+    if (!clean.startsWith("links")) {
+      char* real = ::realpath(full.constData(), nullptr);
+      QVERIFY(real != nullptr);
+      QCOMPARE(tovarin::chooser::CleanPath(full), QByteArray(real));
+      std::free(real);
+    }
+    // The chooser shows that folder when asked for the path.
+    ChooserTags tags;
+    ChooserDialog d(prog_, tags, volumes_);
+    d.SetDirPath(QFile::decodeName(full));
+    QCOMPARE(QFile::encodeName(d.DirPath()), base + '/' + QFile::encodeName(clean));
+  }
+
+  // A relative path is taken from the current folder as the kernel names it: the first
+  // guess at its length may be short, and a folder that has gone names nothing.
+  void cleanPathFromTheCurrentFolder() {
+    const QString before = QDir::currentPath();
+    const auto restore = qScopeGuard([&] { QVERIFY(QDir::setCurrent(before)); });
+    const QByteArray base = QFile::encodeName(QFileInfo(root_).canonicalFilePath());
+
+    QVERIFY(QDir::setCurrent(prog_ + "/sub/deeper"));
+    QCOMPARE(tovarin::chooser::CleanPath("x/./y"), base + "/prog/sub/deeper/x/y");
+    QCOMPARE(tovarin::chooser::CleanPath("../.."), base + "/prog");
+    QCOMPARE(tovarin::chooser::CleanPath(""), base + "/prog/sub/deeper");
+
+    QByteArray deep = base + "/deep";
+    const auto tidy = qScopeGuard([&] { RemoveTree(base + "/deep"); });
+    while (deep.size() < 1200) deep += "/" + QByteArray(60, 'd');
+    QVERIFY(QDir().mkpath(QFile::decodeName(deep)));
+    QVERIFY(QDir::setCurrent(QFile::decodeName(deep)));
+    QCOMPARE(tovarin::chooser::CleanPath("x"), deep + "/x");
+
+    QVERIFY(QDir(root_).mkdir("gone"));
+    QVERIFY(QDir::setCurrent(root_ + "/gone"));
+    QVERIFY(QDir(root_).rmdir("gone"));
+    QCOMPARE(tovarin::chooser::CleanPath("x/../y"), QByteArray("/y"));
+    QCOMPARE(tovarin::chooser::CleanPath("/abs"), QByteArray("/abs"));
   }
 
   void aMissingProgramFolderOpensOnTheNearestOne() {
