@@ -58,6 +58,7 @@ bool FreshKeysOnly::eventFilter(QObject* watched, QEvent* event) {
       }
       return false;
     case QEvent::KeyPress:
+      releasePassing_ = nullptr;
       if (repeatOfHeldKey(*key, id)) return true;
       if (!key->isAutoRepeat()) {
         pressedHere_.insert(id);
@@ -65,11 +66,13 @@ bool FreshKeysOnly::eventFilter(QObject* watched, QEvent* event) {
       }
       return false;
     default:  // KeyRelease
+      if (event == releasePassing_) return false;
       if (!pressedHere_.contains(id)) {
         heldReleases_.insert(id, key->timestamp());
         return true;
       }
       if (!key->isAutoRepeat()) pressedHere_.remove(id);
+      releasePassing_ = event;
       return false;
   }
 }

@@ -30,6 +30,9 @@ class FreshKeysOnly : public QObject {
   QWidget* dialog_;
   QSet<qint64> pressedHere_;            // keys pressed since the dialog was made, until released
   QHash<qint64, ulong> heldReleases_;  // the last release of each key held from before, by time
+  // The release just let through: the same event passed on to the parents of the widget
+  // that did not take it is that key's release still, not one of a key held from before.
+  const QEvent* releasePassing_ = nullptr;
 };
 
 }  // namespace tovarin::ui

@@ -198,6 +198,25 @@ class MessageBoxTest : public QObject {
     QTRY_VERIFY2(!box->isVisible(), "a key pressed in the open box did not answer it");
     QCOMPARE(AnswerCode(*box), answer);
   }
+
+  // A key the focused button does not take goes on to the box itself: that is still the
+  // release of a fresh stroke, so the same key pressed again at once works (the test's
+  // strokes all come at the same instant, as scripted input does).
+  void aKeyPassedOnToTheBoxStaysFresh() {
+    auto answerAfterTabs = [](int tabs) {
+      std::unique_ptr<QMessageBox> box = MakeMessageBox(nullptr, "本文", 4);
+      box->show();
+      if (!QTest::qWaitForWindowActive(box.get())) return -1;
+      for (int i = 0; i < tabs; ++i) QTest::keyClick(tovarin::ui::test::KeyTarget(box.get()), Qt::Key_Tab);
+      QTest::keyClick(tovarin::ui::test::KeyTarget(box.get()), Qt::Key_Return);
+      if (!QTest::qWaitFor([&] { return !box->isVisible(); }, 2000)) return -2;
+      return AnswerCode(*box);
+    };
+    const int start = answerAfterTabs(0);
+    QVERIFY(start == 6 || start == 7);
+    QCOMPARE(answerAfterTabs(1), start == 6 ? 7 : 6);
+    QCOMPARE(answerAfterTabs(2), start);
+  }
 };
 
 QTEST_MAIN(MessageBoxTest)
