@@ -55,6 +55,9 @@ class Game {
   void resolveHits();
   void testClear();
   void testLoss();
+  // Sets the ammunition label from the state; the text is built in a buffer kept for it,
+  // so a shot allocates nothing.
+  void showAmmo();
 
   // A message box of the game's own, told before it opens; returns the answer.
   int showMessage(const char* text, int style);
@@ -70,6 +73,7 @@ class Game {
   GameState state_;
   TickStatics statics_;
   bool lossReporting_ = false;
+  std::string ammoText_;
 
   // Where a bullet retired by a hit was last drawn, until the next flight phase.
   struct LastRing {

@@ -12,7 +12,7 @@ void Game::Shokika() {
     o.stepTick = 1;
     state_.requiredShots += o.hitPoints;  // ten 16-bit values always fit
   }
-  playfield_.SetAmmoLabel(AmmoLabelText(state_.ammoLeft));
+  showAmmo();
   state_.stageRunning = kTrue;
   state_.shotsFired = LooseValue::Number(0);
   window_.SetCaption(std::string(kAppTitle) + " " + state_.stageTitle);

@@ -61,7 +61,7 @@ void Game::fire() {
   state_.shotsFired = state_.shotsFired.plus(1);
   statics_.fireCounter = 0;
   tell([&](GameEvents& e) { e.ShotFired(freeSlot); });
-  playfield_.SetAmmoLabel(AmmoLabelText(state_.ammoLeft));
+  showAmmo();
   Bullet& b = state_.bullets[freeSlot];
   b.angle = state_.turretAngle;
   b.x = static_cast<float>(kTurretX);
@@ -88,6 +88,17 @@ void Game::flyBullets() {
   for (LastRing& last : hitRetired_) last.pending = false;
 }
 
-std::string AmmoLabelText(const LooseValue& ammoLeft) { return "残り弾数：" + NumberText(ammoLeft); }
+namespace {
+constexpr const char* kAmmoLabelPrefix = "残り弾数：";
+}  // namespace
+
+std::string AmmoLabelText(const LooseValue& ammoLeft) { return kAmmoLabelPrefix + NumberText(ammoLeft); }
+
+void Game::showAmmo() {
+  // A number's own text fits the string's inline buffer; only the label's is too long.
+  ammoText_.assign(kAmmoLabelPrefix);
+  ammoText_ += NumberText(state_.ammoLeft);
+  playfield_.SetAmmoLabel(ammoText_);
+}
 
 }  // namespace tovarin
