@@ -8,7 +8,10 @@
 //   raster  a QRasterWindow updating the changed region (Qt paces it the same way);
 //   naive   a QRasterWindow that clears and redraws the whole scene every tick;
 //   floor   the store window with no game: each tick one pixel changes and is flushed, the
-//           least a program showing a frame 64 times a second through Qt's backing store costs.
+//           least a program showing a frame 64 times a second through Qt's backing store costs;
+//   floorpaced  the same pixel, flushed at the compositor's frames (as paced);
+//   tick    the store window showing its first frame only, the game ticking and drawing into
+//           its picture unseen: the game's own work, without the hand-over to the compositor.
 // The game ticks 64 times a second from a precise timer kept to a 15.625 ms grid.
 //   tovarin_wayland_window MODE [SECONDS]   (default 10; then prints TICKS and FRAMES and quits)
 #include <QBackingStore>
@@ -25,6 +28,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "bench/heavy_scene.h"
 #include "bench/naive_frame.h"
@@ -51,7 +55,22 @@ class ScenePlayfield : public tovarin::Playfield {
   // The game draws only between these two.
   void begin() { painter_.begin(&scene_); }
   void end() { painter_.end(); }
-  QRegion take() { return std::exchange(dirty_, QRegion()); }
+  // The touched 16 x 16 tiles, as one rectangle per run of tiles in a row: a few dozen
+  // rectangles instead of hundreds of small overlapping ones.
+  QRegion take() {
+    QRegion region;
+    for (int row = 0; row < kTiles; ++row)
+      for (int col = 0; col < kTiles;) {
+        if (!tiles_[row][col]) {
+          ++col;
+          continue;
+        }
+        const int first = col;
+        while (col < kTiles && tiles_[row][col]) tiles_[row][col++] = false;
+        region += QRect(first * 16, row * 16, (col - first) * 16, 16);
+      }
+    return region;
+  }
   const QImage& scene() const { return scene_; }
 
   void DrawBullet(float x, float y) override { ring(x, y, Qt::black); }
@@ -66,7 +85,7 @@ class ScenePlayfield : public tovarin::Playfield {
     painter_.drawEllipse(QRect(190, 190, 20, 20));
     painter_.setPen(QPen(Qt::blue, 2));
     painter_.drawLine(QPointF(200, 200), QPointF(x, y));
-    dirty_ += box;
+    mark(box);
   }
   void SetAmmoLabel(const std::string& text) override {
     const QRect box(232, 0, 161, 25);
@@ -74,28 +93,35 @@ class ScenePlayfield : public tovarin::Playfield {
     painter_.setPen(Qt::black);
     painter_.setFont(font_);
     painter_.drawText(box, Qt::AlignLeft | Qt::AlignTop, QString::fromStdString(text));
-    dirty_ += box;
+    mark(box);
   }
   Rgb BackgroundColor() const override { return tovarin::kWhite; }
 
  private:
+  static constexpr int kTiles = 25;
+  void mark(const QRect& r) {
+    const QRect c = r.intersected(QRect(0, 0, 400, 400));
+    if (c.isEmpty()) return;
+    for (int row = c.top() / 16; row <= c.bottom() / 16; ++row)
+      for (int col = c.left() / 16; col <= c.right() / 16; ++col) tiles_[row][col] = true;
+  }
   void ring(float x, float y, const QColor& colour) {
     painter_.setPen(colour);
     painter_.setBrush(Qt::NoBrush);
     painter_.drawEllipse(QPointF(x, y), 5, 5);
-    dirty_ += QRect(static_cast<int>(std::floor(x)) - 6, static_cast<int>(std::floor(y)) - 6, 14, 14);
+    mark(QRect(static_cast<int>(std::floor(x)) - 6, static_cast<int>(std::floor(y)) - 6, 14, 14));
   }
   void sprite(const std::array<QImage, tovarin::kSpriteCount>& set, int s, float x, float y) {
     if (s < 0 || s >= tovarin::kSpriteCount) return;
     const QPoint at(static_cast<int>(std::lround(x)) - 16, static_cast<int>(std::lround(y)) - 16);
     painter_.drawImage(at, set[s]);
-    dirty_ += QRect(at, QSize(32, 32));
+    mark(QRect(at, QSize(32, 32)));
   }
 
   QImage scene_;
   QFont font_;
   QPainter painter_;
-  QRegion dirty_;
+  bool tiles_[kTiles][kTiles] = {};
   std::array<QImage, tovarin::kSpriteCount> draw_, erase_;
 };
 
@@ -152,7 +178,7 @@ long frames = 0;
 // picture and flushed, at once or at the compositor's next frame.
 class StoreWindow : public QWindow {
  public:
-  StoreWindow(bool paced, bool floor) : store_(this), paced_(paced), floor_(floor) {
+  StoreWindow(bool paced, bool floor, bool shown) : store_(this), paced_(paced), floor_(floor), shown_(shown) {
     resize(400, 400);
     setMinimumSize(size());
     setMaximumSize(size());
@@ -187,7 +213,7 @@ class StoreWindow : public QWindow {
     } else {
       changed = play_.tick();
     }
-    if (!isExposed() || changed.isEmpty()) return;
+    if (!shown_ || !isExposed() || changed.isEmpty()) return;
     if (!paced_) return present(changed);
     pending_ += changed;
     if (!waiting_) {
@@ -210,7 +236,7 @@ class StoreWindow : public QWindow {
   Play play_;
   QImage pixel_;
   QBackingStore store_;
-  bool paced_, floor_, waiting_ = false;
+  bool paced_, floor_, shown_, waiting_ = false;
   QRegion pending_;
   std::unique_ptr<Clock> clock_;
 };
@@ -259,16 +285,17 @@ int main(int argc, char** argv) {
   const int seconds = argc > 2 ? std::atoi(argv[2]) : 10;
   std::unique_ptr<QWindow> window;
   std::function<long()> ticks;
-  if (!std::strcmp(mode, "store") || !std::strcmp(mode, "paced") || !std::strcmp(mode, "floor")) {
-    auto w = std::make_unique<StoreWindow>(!std::strcmp(mode, "paced"), !std::strcmp(mode, "floor"));
+  const auto is = [mode](const char* m) { return std::strcmp(mode, m) == 0; };
+  if (is("store") || is("paced") || is("floor") || is("floorpaced") || is("tick")) {
+    auto w = std::make_unique<StoreWindow>(is("paced") || is("floorpaced"), is("floor") || is("floorpaced"), !is("tick"));
     ticks = [p = w.get()] { return p->ticks(); };
     window = std::move(w);
-  } else if (!std::strcmp(mode, "raster") || !std::strcmp(mode, "naive")) {
-    auto w = std::make_unique<RasterWindow>(!std::strcmp(mode, "naive"));
+  } else if (is("raster") || is("naive")) {
+    auto w = std::make_unique<RasterWindow>(is("naive"));
     ticks = [p = w.get()] { return p->ticks(); };
     window = std::move(w);
   } else {
-    std::fprintf(stderr, "usage: %s store|paced|raster|naive|floor [SECONDS]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s store|paced|raster|naive|floor|floorpaced|tick [SECONDS]\n", argv[0]);
     return 2;
   }
   window->show();

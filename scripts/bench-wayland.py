@@ -4,7 +4,8 @@ a plain clear-and-redraw Qt loop (tovarin_naive_loop) in the same run, and print
 lines for scripts/bench.sh. Ways (tovarin_wayland_window MODE): a QWindow with its own
 QBackingStore flushing each tick's region (store), the same paced by the compositor's frame
 callbacks (paced), a QRasterWindow updating the region (raster), a QRasterWindow redrawing
-the whole scene (naive), and one pixel changed and flushed a tick (floor).
+the whole scene (naive), one pixel changed and flushed a tick (floor), the same at the
+compositor's frames (floorpaced), and the game ticking unseen with no hand-over (tick).
 
 CPU time is read from /proc/<pid>/task/*/schedstat (all threads) after two seconds of
 warm-up; each way runs RUNS times (default 3) and the medians of the shares and of the
@@ -27,7 +28,7 @@ seconds = int(args[1]) if len(args) > 1 else 15
 runs = int(args[2]) if len(args) > 2 else 3
 bench = os.path.join(build, "bench")
 renderer = os.environ.get("TOVARIN_WESTON_RENDERER", "pixman")
-modes = os.environ.get("TOVARIN_WAYLAND_MODES", "store paced raster naive floor").split()
+modes = os.environ.get("TOVARIN_WAYLAND_MODES", "store paced raster naive floor floorpaced tick").split()
 
 
 def cpu_ns(pid):
