@@ -123,6 +123,42 @@ else:
     print("  (weston could not start here: no Wayland figures)")
 PY
 
+# The firing scene under a headless weston through what Qt itself offers (a QWindow with its
+# own QBackingStore, paced or not, a QRasterWindow), each beside the plain loop in the same
+# run, with the floor of Qt's hand-over (one pixel a frame) and the game's work unseen
+# (scripts/bench-wayland.py, docs/wayland-road.md). Figures only: skipped where weston
+# cannot start; TOVARIN_BENCH_WAYLAND_RUNS runs of each (default 3).
+echo
+if command -v weston >/dev/null; then
+  cmake --build "$build" --parallel 2 --target tovarin_wayland_window tovarin_naive_loop >/dev/null
+  road_status=0
+  python3 "$root/scripts/bench-wayland.py" "$build" 15 "${TOVARIN_BENCH_WAYLAND_RUNS:-3}" | tee "$out/wayland-road.txt" ||
+    road_status=$?
+  ((road_status == 0 || road_status == 77)) || echo "The Wayland road run failed (status $road_status)."
+  python3 - "$out/wayland-road.txt" <<'PY'
+import sys
+v = {}
+for line in open(sys.argv[1]):
+    parts = line.split()
+    if len(parts) == 2 and parts[0].startswith("WAYLAND_"):
+        v[parts[0]] = float(parts[1])
+names = {"STORE": "QWindow + QBackingStore, tick's region", "PACED": "the same at the compositor's frames",
+         "RASTER": "QRasterWindow, tick's region", "NAIVE": "QRasterWindow, whole scene redrawn",
+         "FLOOR": "one pixel flushed a tick (floor)", "FLOORPACED": "one pixel at the compositor's frames",
+         "TICK": "the game's work unseen, no hand-over"}
+if v:
+    print("Qt's own ways under weston, CPU share beside the plain loop (medians):")
+    for key, text in names.items():
+        if f"WAYLAND_{key}_RATIO" in v:
+            print(f"  {text:42s} {v[f'WAYLAND_{key}_PCT']:6.2f} % against {v[f'WAYLAND_{key}_NAIVE_PCT']:6.2f} %"
+                  f"  ratio {v[f'WAYLAND_{key}_RATIO']:.3f}{'' if v[f'WAYLAND_{key}_RATIO'] <= 1 / 3 else ' (above a third)'}")
+else:
+    print("  (weston could not start here: no figures for Qt's own ways under Wayland)")
+PY
+else
+  echo "weston is missing (scripts/deps.sh installs it): no figures for Qt's own ways under Wayland."
+fi
+
 python3 - "$solve_status" "$out" "$out/tovarin_core_bench.json" "$out/tovarin_surface_bench.json" "$out/tovarin_pipeline_bench.json" <<'PY'
 import json, sys
 med, cv = {}, {}
