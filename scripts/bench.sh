@@ -196,11 +196,15 @@ goal(f"tick, drawing nothing = {null:.3f} us (under 10 us)", null < 10)
 goal(f"load of the largest stage = {load:.1f} us (under 1000 us)", load < 1000)
 pipe, naive = med["BM_PipelineHeavy"], med["BM_NaiveHeavy"]
 goal(f"window pipeline / plain Qt front end, offscreen = {pipe / naive:.3f} (at most 0.333)", pipe / naive <= 1 / 3)
-allocs = None
+allocs = {}
 for line in open(f"{out}/tick_allocations.txt"):
-    if line.startswith("TICK_ALLOCATIONS "):
-        allocs = int(line.split()[1])
-goal(f"heap allocations in ticks painting only bullets and sprites = {allocs}", allocs == 0)
+    parts = line.split()
+    if len(parts) == 2 and parts[0].endswith("ALLOCATIONS"):
+        allocs[parts[0]] = int(parts[1])
+for name, what in (("TICK_ALLOCATIONS", "ticks painting only bullets and sprites"),
+                   ("FIRING_TICK_ALLOCATIONS", "ticks that fire a shot and change the label"),
+                   ("LABEL_CHANGE_ALLOCATIONS", "new counts drawn on the label")):
+    goal(f"heap allocations in {what} = {allocs.get(name)}", allocs.get(name) == 0)
 x = {}
 for line in open(f"{out}/x11.txt"):
     parts = line.split()
