@@ -128,9 +128,8 @@ class ScenePlayfield : public tovarin::Playfield {
 // The firing scene played by the game's own tick, drawn into a ScenePlayfield.
 struct Play {
   ScenePlayfield playfield;
-  tovarin::NullSound sound;
   tovarin::NullWindow window;
-  tovarin::Game game{playfield, sound, window};
+  tovarin::Game game{playfield, window};
   Play() {
     playfield.begin();
     game.Load();
