@@ -32,9 +32,11 @@ finish() {
   rm -rf "$work"
 }
 trap finish EXIT
-# Xvfb picks a free display number and writes it to fd 3.
+# Xvfb picks a free display number and writes it to fd 3. -noreset: a test that stops one
+# game and starts the next would otherwise meet the server resetting after its last client
+# left, and on a busy machine the new game's connection is refused.
 exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 "1280x1024x$depth" "${server_args[@]}" >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -noreset -screen 0 "1280x1024x$depth" "${server_args[@]}" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 exec 3>&-
 for _ in $(seq 100); do
@@ -54,4 +56,11 @@ else
 fi
 unset WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=xcb
-"$@"
+status=0
+"$@" || status=$?
+if [ "$status" -ne 0 ] && [ "$status" -ne 77 ]; then
+  # Whether the server was still there is the first question about a failure here.
+  if kill -0 "$xvfb_pid" 2>/dev/null; then echo "(Xvfb $DISPLAY still running)"; else echo "(Xvfb $DISPLAY had ended)"; fi
+  sed 's/^/  Xvfb: /' "$work/xvfb.log" | tail -n 20
+fi
+exit "$status"

@@ -11,6 +11,7 @@
 namespace {
 
 using tovarin::stagetool::test::Tool;
+using tovarin::stagetool::test::WriteFile;
 
 QString Run(const QString& dir, const QString& file, const QString& lang, int* code) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -80,10 +81,7 @@ class DiagnosticsTest : public QObject {
     QFETCH(QString, english);
     QFETCH(QString, japanese);
     QTemporaryDir dir;
-    QFile f(dir.filePath("S.TVD"));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    f.close();
+    QVERIFY(WriteFile(dir.filePath("S.TVD"), bytes));
     int got = -2;
     const QString en = Run(dir.path(), "S.TVD", "C.UTF-8", &got);
     QCOMPARE(got, code);

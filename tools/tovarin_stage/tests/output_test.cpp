@@ -26,6 +26,7 @@ using tovarin::stagetool::test::Setup;
 using tovarin::stagetool::test::Start;
 using tovarin::stagetool::test::Tool;
 using tovarin::stagetool::test::ToolUnderShell;
+using tovarin::stagetool::test::WriteFile;
 
 Setup In(const QString& dir) {
   Setup s;
@@ -52,11 +53,6 @@ QList<QByteArray> Names(const QString& dir) {
   ::closedir(d);
   std::sort(names.begin(), names.end());
   return names;
-}
-
-bool WriteFile(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 bool IsPng(const QByteArray& bytes) {

@@ -16,6 +16,7 @@ namespace {
 
 using tovarin::stagetool::test::Run;
 using tovarin::stagetool::test::Tool;
+using tovarin::stagetool::test::WriteFile;
 
 // The --hold lines of solve's plan, as simulate takes them.
 QStringList PlanArgs(const Run& r) {
@@ -328,10 +329,7 @@ class SolveTest : public QObject {
       }
       text += "A\n90\nB\n70\nC\n50\nD\n30\nE\n";
       const QString name = QString("gen%1.TVD").arg(n);
-      QFile f(dir.filePath(name));
-      QVERIFY(f.open(QIODevice::WriteOnly));
-      f.write(text.toUtf8());
-      f.close();
+      QVERIFY(WriteFile(dir.filePath(name), text.toUtf8()));
       const Run r = Tool({"solve", name, "--ticks", "900", "--time", "3"}, dir.path());
       QVERIFY2(r.code == 0 || r.code == 1, qPrintable(name + ": " + r.err));
       QVERIFY2(r.lines().first() == name + (r.code == 0 ? ": cleared" : ": no clear found"), qPrintable(r.out));
@@ -342,10 +340,7 @@ class SolveTest : public QObject {
   void readsAPlanFile() {
     QTemporaryDir dir;
     const QString plan = dir.filePath("plan");
-    QFile f(plan);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("# three shots\n\n--hold right:1-17\r\n  --hold space:16-16\nspace:19-19\n--hold space:22-22\n");
-    f.close();
+    QVERIFY(WriteFile(plan, "# three shots\n\n--hold right:1-17\r\n  --hold space:16-16\nspace:19-19\n--hold space:22-22\n"));
     const Run r = Tool({"simulate", "solve_three.TVD", "--ticks", "32", "--plan", plan});
     QCOMPARE(r.code, 0);
     QCOMPARE(r.lines().mid(r.lines().size() - 2),
@@ -370,11 +365,8 @@ class SolveTest : public QObject {
     QFETCH(QString, plan);
     QTemporaryDir dir;
     if (!plan.isEmpty()) {
-      QFile f(dir.filePath("plan"));
-      QVERIFY(f.open(QIODevice::WriteOnly));
-      f.write(("# a plan\n" + plan).toUtf8());
-      f.close();
-      args << f.fileName();
+      QVERIFY(WriteFile(dir.filePath("plan"), ("# a plan\n" + plan).toUtf8()));
+      args << dir.filePath("plan");
     }
     const Run r = Tool(args);
     QCOMPARE(r.code, 2);

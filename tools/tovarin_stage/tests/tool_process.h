@@ -2,6 +2,7 @@
 // tovarin-stage run as a separate process, as its users run it, for the tests that
 // read what it prints: the one process runner of the tool's tests.
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -60,6 +61,12 @@ inline Run Start(const QString& program, const QStringList& args, const Setup& s
   QProcess p;
   StartProcess(p, program, args, s);
   return Finish(p, s.waitMs);
+}
+
+// Writes a scratch file (a stage, a plan) for a test; false when it could not.
+inline bool WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 // The tool with `args`, run to its end.

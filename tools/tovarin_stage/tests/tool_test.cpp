@@ -13,6 +13,7 @@ namespace {
 
 using tovarin::stagetool::test::Run;
 using tovarin::stagetool::test::Tool;
+using tovarin::stagetool::test::WriteFile;
 
 QStringList Warnings(const Run& r) {
   QStringList w;
@@ -375,11 +376,9 @@ class ToolTest : public QObject {
     QFETCH(int, ticks);
     QFETCH(QStringList, shots);
     QTemporaryDir dir;
-    QFile stage(dir.filePath("F.TVD"));
-    QVERIFY(stage.open(QIODevice::WriteOnly));
     // One object off to the side, out of the way of bullets fired straight up.
-    stage.write("F\n40\n5\n" + QByteArray::number(interval) + "\n6\n1\n1,1,350,350\n4\nA\n90\nB\n70\nC\n50\nD\n30\nE\n");
-    stage.close();
+    QVERIFY(WriteFile(dir.filePath("F.TVD"), "F\n40\n5\n" + QByteArray::number(interval) +
+                                                 "\n6\n1\n1,1,350,350\n4\nA\n90\nB\n70\nC\n50\nD\n30\nE\n"));
     const Run r = Tool({"simulate", "F.TVD", "--ticks", QString::number(ticks), "--hold",
                         "space:1-" + QString::number(ticks)},
                        dir.path());
@@ -594,9 +593,7 @@ class ToolTest : public QObject {
     QFETCH(QString, message);
     QTemporaryDir dir;
     if (!plan.isEmpty()) {
-      QFile f(dir.filePath("plan.txt"));
-      QVERIFY(f.open(QIODevice::WriteOnly));
-      f.write(plan.toUtf8());
+      QVERIFY(WriteFile(dir.filePath("plan.txt"), plan.toUtf8()));
     }
     args.replaceInStrings("$DIR", dir.path());
     message.replace("$DIR", dir.path());
