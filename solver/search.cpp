@@ -364,7 +364,7 @@ SolveOutcome Solve(const GameState& loaded, const SolveLimits& limits) {
   if (budget.deadline != Budget::Clock::time_point::max())
     shared.until = Budget::Clock::now() + (budget.deadline - Budget::Clock::now()) * 4 / 5;
   const Node root = Root(model);
-  const Subtree* best = nullptr;
+  int bestShots = INT_MAX;  // the fewest shots of a clear found (the subtrees end with their block)
   int partialDestroyed = -1;
   std::vector<PlannedShot> partialPlan;
   if (!known) {
@@ -374,6 +374,7 @@ SolveOutcome Solve(const GameState& loaded, const SolveLimits& limits) {
       subtrees.push_back(std::make_unique<Subtree>());
       subtrees.back()->first = c;
     }
+    const Subtree* best = nullptr;
     std::atomic<int> next{0};
     auto work = [&] {
       CoverBound cover(model.groups);  // one per thread: it keeps what it has worked out
@@ -399,6 +400,7 @@ SolveOutcome Solve(const GameState& loaded, const SolveLimits& limits) {
       out.cleared = true;
       out.shots = best->bestPlan;
       out.replay = best->bestReplay;
+      bestShots = best->best;
     }
   }
   out.nodes = shared.nodes;
@@ -406,8 +408,8 @@ SolveOutcome Solve(const GameState& loaded, const SolveLimits& limits) {
   const int reason = shared.stopReason;
   const Stop unfinished = reason == 1 ? Stop::TimeUp : reason == 2 ? Stop::WorkUp : reason == 3 ? Stop::MemoryUp
                                                                                                 : Stop::Exhausted;
-  if (best) {
-    out.stop = best->best <= out.lowerBound ? Stop::Proven : unfinished;
+  if (out.cleared) {
+    out.stop = bestShots <= out.lowerBound ? Stop::Proven : unfinished;
     out.tableBytes = budget.used();
     return out;
   }
