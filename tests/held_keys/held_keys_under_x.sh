@@ -7,39 +7,9 @@
 #   under_xvfb.sh held_keys_under_x.sh <tovarin executable>
 # Exits 77 (skipped) when xdotool or xset is not installed (under_xvfb.sh: Xvfb).
 set -euo pipefail
-game=$1
 rounds=${HELD_KEYS_ROUNDS:-3}
-
-for tool in xdotool xset xwininfo; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIP: $tool is not installed (scripts/deps.sh installs it)"
-    exit 77
-  fi
-done
-
-work=$(mktemp -d)
-game_pid=""
-stop_game() {
-  if [ -n "$game_pid" ]; then
-    kill "$game_pid" 2>/dev/null || true
-    wait "$game_pid" 2>/dev/null || true
-  fi
-  game_pid=""
-}
-finish() {
-  xdotool keyup space Return 2>/dev/null || true
-  stop_game
-  rm -rf "$work"
-}
-trap finish EXIT
-
-fail() {
-  echo "FAIL: $*"
-  [ -f "$work/game.log" ] && sed 's/^/  game: /' "$work/game.log"
-  exit 1
-}
-
-[ -n "${DISPLAY:-}" ] || fail "no X display: run it through under_xvfb.sh"
+. "$(dirname "$0")/../x_game.sh" "$1" xdotool xset xwininfo
+before_finish() { xdotool keyup space Return 2>/dev/null || true; }
 
 # The server repeats a held key after 250 ms, 30 times a second.
 xset r on
@@ -81,8 +51,7 @@ wait_gone() {
 message='^Tovarin v1\.0$'  # the message boxes' title; the main window's also names the stage
 
 start_game() {  # stage title
-  (cd "$(dirname "$game")" && exec "$game" "$work/$1.TVD") >"$work/game.log" 2>&1 &
-  game_pid=$!
+  launch_game "$work/$1.TVD"
   main=$(wait_window "^Tovarin v1\\.0 $2\$") || fail "the game window with $1 did not appear"
   xdotool windowfocus --sync "$main"
   sleep 0.3

@@ -6,37 +6,7 @@
 #   under_xvfb.sh watch_game_under_x.sh <tovarin executable>
 # Exits 77 (skipped) when xdotool is not installed (under_xvfb.sh: Xvfb).
 set -euo pipefail
-game=$1
-
-for tool in xdotool xwininfo; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIP: $tool is not installed (scripts/deps.sh installs it)"
-    exit 77
-  fi
-done
-
-work=$(mktemp -d)
-game_pid=""
-stop_game() {
-  if [ -n "$game_pid" ]; then
-    kill "$game_pid" 2>/dev/null || true
-    wait "$game_pid" 2>/dev/null || true
-  fi
-  game_pid=""
-}
-finish() {
-  stop_game
-  rm -rf "$work"
-}
-trap finish EXIT
-
-fail() {
-  echo "FAIL: $*"
-  [ -f "$work/game.log" ] && sed 's/^/  game: /' "$work/game.log"
-  exit 1
-}
-
-[ -n "${DISPLAY:-}" ] || fail "no X display: run it through under_xvfb.sh"
+. "$(dirname "$0")/../x_game.sh" "$1" xdotool xwininfo
 
 stage="$work/STAGE.TVD"
 stage_text() {  # title
@@ -60,13 +30,8 @@ caption_within() {
   return 1
 }
 
-start_game() {  # arguments
-  (cd "$(dirname "$game")" && exec "$game" "$@") >"$work/game.log" 2>&1 &
-  game_pid=$!
-}
-
 stage_text "watch start" >"$stage"
-start_game --watch "$stage"
+launch_game --watch "$stage"
 caption_within "watch start" 20000 >/dev/null || fail "the game did not open the stage"
 sleep 0.5
 
@@ -115,7 +80,7 @@ stop_game
 
 # Without the watch, a plain change waits for F5.
 stage_text "before F5" >"$stage"
-start_game "$stage"
+launch_game "$stage"
 caption_within "before F5" 20000 >/dev/null || fail "the game did not open the stage"
 main=$(visible '^Tovarin v1\.0 before F5$' | head -n1)
 stage_text "after F5" >"$stage"

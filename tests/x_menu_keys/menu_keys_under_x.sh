@@ -5,35 +5,11 @@
 #   under_xvfb.sh menu_keys_under_x.sh <tovarin executable>
 # Exits 77 (skipped) when xdotool or xwd is not installed (under_xvfb.sh: Xvfb).
 set -euo pipefail
-game=$1
 here=$(cd "$(dirname "$0")" && pwd)
 compare="$here/xwd_area.py"
+. "$here/../x_game.sh" "$1" xdotool xwd python3
 
-for tool in xdotool xwd python3; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIP: $tool is not installed (scripts/deps.sh installs it)"
-    exit 77
-  fi
-done
-
-work=$(mktemp -d)
-game_pid=""
-finish() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap finish EXIT
-
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
-
-[ -n "${DISPLAY:-}" ] || fail "no X display: run it through under_xvfb.sh"
-
-(cd "$(dirname "$game")" && exec "$game") >"$work/game.log" 2>&1 &
-game_pid=$!
+launch_game
 wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tovarin v1\.0$' | head -n1) ||
   fail "the game window did not appear: $(cat "$work/game.log")"
 # No window manager: give the window the keyboard and put the pointer on the playfield.
