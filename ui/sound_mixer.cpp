@@ -193,6 +193,7 @@ struct MixState {
   std::atomic<std::int64_t> lastSoundNs{0};
   std::atomic<bool> outputOpen{false};
   std::atomic<bool> openAsked{false};
+  RetryGate gate{std::int64_t(SoundMixer::kRetryAfterMs) * 1'000'000};
 
   bool isPlayingLocked() const {
     return std::any_of(voices.begin(), voices.end(), [](const Voice& v) { return v.clip >= 0; });
@@ -247,7 +248,7 @@ struct MixState {
 class SoundOutput : public QObject {
  public:
   explicit SoundOutput(std::shared_ptr<MixState> state)
-      : state_(std::move(state)), gate_(std::int64_t(SoundMixer::kRetryAfterMs) * 1'000'000) {
+      : state_(std::move(state)), gate_(state_->gate) {
     feed_.setTimerType(Qt::PreciseTimer);
     feed_.setInterval(SoundMixer::kFeedEveryMs);
     connect(&feed_, &QTimer::timeout, this, [this] { feed(); });
@@ -360,7 +361,7 @@ class SoundOutput : public QObject {
   }
 
   std::shared_ptr<MixState> state_;
-  RetryGate gate_;
+  RetryGate& gate_;
   QTimer feed_{this};
   QMediaDevices* devices_ = nullptr;
   QAudioSink* sink_ = nullptr;
@@ -417,6 +418,7 @@ void SoundMixer::setClock(std::function<std::int64_t()> nowNs) {
 }
 
 void SoundMixer::play(int clip) {
+  std::int64_t now = 0;
   {
     std::lock_guard hold(state_->lock);
     if (clip < 0 || clip >= int(state_->clips.size())) return;
@@ -435,12 +437,12 @@ void SoundMixer::play(int clip) {
     }
     MixState::Voice* voice = ofClip >= kVoicesPerClip || !free ? oldestOfClip : free;
     if (!voice) return;  // every slot taken by other clips' voices (cannot happen with two clips)
-    const std::int64_t now = state_->now();
+    now = state_->now();
     *voice = {clip, 0, ++state_->plays, now};
     state_->lastSoundNs = now;
   }
   // One request in flight at most: a thread stuck on a frozen server is not flooded.
-  if (output_ && !state_->outputOpen && !state_->openAsked.exchange(true))
+  if (output_ && !state_->outputOpen && state_->gate.mayTry(now) && !state_->openAsked.exchange(true))
     QMetaObject::invokeMethod(output_, [o = output_] { o->wanted(); }, Qt::QueuedConnection);
 }
 

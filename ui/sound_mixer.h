@@ -43,22 +43,21 @@ SoundClip ConvertClip(const SoundClip& clip, int sampleRate, int channels);
 
 // When to try the output again after it could not be opened or broke: at a later shot
 // after a pause, neither on every shot (each try may wait on the server) nor never (a
-// sound server may start, or come back, while the game runs).
+// sound server may start, or come back, while the game runs). Read by the window thread
+// before it asks the output's thread for anything, so shots with no sound server do not
+// wake that thread 64 times a second; set by the output's thread.
 class RetryGate {
  public:
   explicit RetryGate(std::int64_t pauseNs) : pause_(pauseNs) {}
-  bool mayTry(std::int64_t nowNs) const { return !failed_ || nowNs - failedAt_ >= pause_; }
-  void failed(std::int64_t nowNs) {
-    failed_ = true;
-    failedAt_ = nowNs;
-  }
+  bool mayTry(std::int64_t nowNs) const { return nowNs >= retryAt_.load(std::memory_order_relaxed); }
+  void failed(std::int64_t nowNs) { retryAt_.store(nowNs + pause_, std::memory_order_relaxed); }
   // A success, or news that the outputs changed: the next shot may try at once.
-  void clear() { failed_ = false; }
+  void clear() { retryAt_.store(kAnyTime, std::memory_order_relaxed); }
 
  private:
+  static constexpr std::int64_t kAnyTime = INT64_MIN;
   std::int64_t pause_;
-  std::int64_t failedAt_ = 0;
-  bool failed_ = false;
+  std::atomic<std::int64_t> retryAt_{kAnyTime};
 };
 
 struct MixState;

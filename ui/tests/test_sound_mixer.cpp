@@ -65,6 +65,20 @@ std::vector<std::int16_t> Mix(SoundMixer& m, int frames) {
   return out;
 }
 
+// Voluntary context switches of this process's thread named "sound output"; -1 if none.
+qint64 OutputThreadWakeUps() {
+  const QDir tasks(QStringLiteral("/proc/self/task"));
+  for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+    if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "sound output") continue;
+    QFile status(tasks.filePath(task + QStringLiteral("/status")));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+      if (line.startsWith("voluntary_ctxt_switches:")) return line.mid(24).trimmed().toLongLong();
+  }
+  return -1;
+}
+
 }  // namespace
 
 class SoundMixerTest : public QObject {
@@ -273,6 +287,31 @@ class SoundMixerTest : public QObject {
     }  // the mixer goes without waiting for the stuck thread for more than a moment
     qunsetenv("PULSE_SERVER");
     ::close(fd);
+  }
+
+  void shotsWithNoSoundServerLeaveTheOutputThreadAsleep() {
+    // With nothing listening, a held trigger must not wake the output's thread at every
+    // shot only to be told it is not yet time to try again.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(dir.filePath(QStringLiteral("nobody"))));
+    {
+      SoundMixer m;
+      const int c = m.addClip(Clip(std::vector<std::int16_t>(2000, 100)));
+      m.play(c);  // the first try, which fails
+      QTest::qWait(200);
+      const qint64 before = OutputThreadWakeUps();
+      QVERIFY2(before >= 0, "no thread named \"sound output\"");
+      for (int i = 0; i < 150; ++i) {
+        m.play(c);
+        QTest::qWait(5);
+      }
+      const qint64 woken = OutputThreadWakeUps() - before;
+      // At most the one retry the pause allows within this second, and some slack.
+      QVERIFY2(woken < 20, qPrintable(QString::number(woken) + " wake-ups for 150 shots"));
+      QVERIFY(!m.outputOpen());
+    }
+    qunsetenv("PULSE_SERVER");
   }
 
   void playingFromAnotherThreadWhileMixing() {
