@@ -145,22 +145,8 @@ static int latency(int presses, KeySym sym) {
   return 0;
 }
 
-static int pacing(double seconds) {
-  const double end = now_ms() + seconds * 1e3;
-  std::vector<double> at;
-  double last = -1;
-  for (;;) {
-    Time server = 0;
-    if (next_damage(end, &server) < 0) break;
-    const double t = (double)server;
-    if (last >= 0 && t - last <= 2) {
-      last = t;
-      continue;
-    }
-    at.push_back(last = t);
-  }
-  printf("PACING_FRAMES %zu\n", at.size());
-  if (at.size() < 2) return 1;
+/* The share of intervals within 4 ms of a tick and the other figures, under a prefix. */
+static void report_gaps(const char* prefix, const std::vector<double>& at) {
   const size_t n = at.size() - 1;
   std::vector<double> gaps(n);
   size_t within = 0, over = 0;
@@ -170,12 +156,43 @@ static int pacing(double seconds) {
     if (gaps[i] > 40) ++over;
   }
   std::sort(gaps.begin(), gaps.end());
-  printf("PACING_WITHIN_4MS_PCT %.3f\n", 100.0 * within / n);
-  printf("PACING_MEDIAN_MS %.3f\n", percentile(gaps, 50));
-  printf("PACING_P1_MS %.3f\n", percentile(gaps, 1));
-  printf("PACING_P99_MS %.3f\n", percentile(gaps, 99));
-  printf("PACING_MAX_GAP_MS %.3f\n", gaps.back());
-  printf("PACING_GAPS_OVER_40MS %zu\n", over);
+  printf("%sWITHIN_4MS_PCT %.3f\n", prefix, 100.0 * within / n);
+  printf("%sMEDIAN_MS %.3f\n", prefix, percentile(gaps, 50));
+  printf("%sP1_MS %.3f\n", prefix, percentile(gaps, 1));
+  printf("%sP99_MS %.3f\n", prefix, percentile(gaps, 99));
+  printf("%sMAX_GAP_MS %.3f\n", prefix, gaps.back());
+  printf("%sGAPS_OVER_40MS %zu\n", prefix, over);
+}
+
+static int pacing(double seconds) {
+  const double end = now_ms() + seconds * 1e3;
+  /* Each frame by the server's clock (whole milliseconds, free of the probe's own delays)
+   * and by the probe's (when the event was read): a miss both see is the program's or the
+   * server's; one only the server's clock sees is that clock's rounding. */
+  std::vector<double> at, seen;
+  double last = -1;
+  for (;;) {
+    Time server = 0;
+    const double read = next_damage(end, &server);
+    if (read < 0) break;
+    const double t = (double)server;
+    if (last >= 0 && t - last <= 2) {
+      last = t;
+      continue;
+    }
+    at.push_back(last = t);
+    seen.push_back(read);
+  }
+  printf("PACING_FRAMES %zu\n", at.size());
+  if (at.size() < 2) return 1;
+  report_gaps("PACING_", at);
+  report_gaps("PACING_READ_", seen);
+  if (const char* trace = getenv("TOVARIN_PROBE_TRACE")) {
+    if (FILE* f = fopen(trace, "w")) {
+      for (size_t i = 0; i < at.size(); ++i) fprintf(f, "%.0f %.3f\n", at[i], seen[i]);
+      fclose(f);
+    }
+  }
   return 0;
 }
 

@@ -1,6 +1,12 @@
 #include "ui/game_timer.h"
 
+#include <QSocketNotifier>
 #include <algorithm>
+
+#ifdef __linux__
+#include <sys/timerfd.h>
+#include <unistd.h>
+#endif
 
 namespace tovarin::ui {
 
@@ -20,29 +26,82 @@ GameTimer::GameTimer(QObject* parent) : QObject(parent) {
   timer_.setSingleShot(true);
   timer_.setTimerType(Qt::PreciseTimer);
   connect(&timer_, &QTimer::timeout, this, &GameTimer::wake);
+#ifdef __linux__
+  // steady_clock is CLOCK_MONOTONIC here, so its times can arm the timerfd directly.
+  timerFd_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+  if (timerFd_ >= 0) {
+    notifier_ = new QSocketNotifier(timerFd_, QSocketNotifier::Read, this);
+    notifier_->setEnabled(false);
+    connect(notifier_, &QSocketNotifier::activated, this, &GameTimer::wake);
+  }
+#endif
+}
+
+GameTimer::~GameTimer() {
+#ifdef __linux__
+  delete notifier_;
+  if (timerFd_ >= 0) ::close(timerFd_);
+#endif
+}
+
+std::int64_t GameTimer::elapsedNs() const {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started_).count();
 }
 
 void GameTimer::start() {
   if (active_) return;
   active_ = true;
   schedule_.reset();
-  clock_.start();
+  started_ = std::chrono::steady_clock::now();
+#ifdef __linux__
+  if (notifier_) {
+    // One periodic timer on the tick grid: no re-arming, and the kernel keeps the phase.
+    const std::int64_t first = std::chrono::duration_cast<std::chrono::nanoseconds>(started_.time_since_epoch()).count() +
+                               kTickPeriodNs;
+    itimerspec spec{};
+    spec.it_value = {time_t(first / 1'000'000'000), long(first % 1'000'000'000)};
+    spec.it_interval = {0, long(kTickPeriodNs)};
+    if (::timerfd_settime(timerFd_, TFD_TIMER_ABSTIME, &spec, nullptr) == 0) {
+      notifier_->setEnabled(true);
+      return;
+    }
+    delete notifier_;  // an unusable clock: the QTimer from now on
+    notifier_ = nullptr;
+  }
+#endif
   timer_.start(int(kTickPeriodNs / 1'000'000));
 }
 
 void GameTimer::stop() {
   active_ = false;
   timer_.stop();
+#ifdef __linux__
+  if (notifier_) {
+    notifier_->setEnabled(false);
+    const itimerspec off{};
+    ::timerfd_settime(timerFd_, 0, &off, nullptr);
+  }
+#endif
 }
 
 void GameTimer::wake() {
+#ifdef __linux__
+  if (notifier_) {
+    // Taken before ticking, so a tick that waits in a modal window is not woken again
+    // for the same expiry; how many passed does not matter, the clock says what is due.
+    std::uint64_t expiries = 0;
+    [[maybe_unused]] const ssize_t got = ::read(timerFd_, &expiries, sizeof expiries);
+  }
+#endif
   if (!active_) return;
-  const std::int64_t now = clock_.nsecsElapsed();
+  const std::int64_t now = elapsedNs();
   schedule_.limitBacklog(now);
-  // Arm the next wake-up before ticking: a tick may wait in a modal window, and
-  // the game goes on ticking meanwhile.
-  const std::int64_t waitNs = schedule_.nextAfter(now) - now;
-  timer_.start(int(std::max<std::int64_t>(1, (waitNs + 999'999) / 1'000'000)));
+  if (!notifier_) {
+    // Arm the next wake-up before ticking: a tick may wait in a modal window, and
+    // the game goes on ticking meanwhile.
+    const std::int64_t waitNs = schedule_.nextAfter(now) - now;
+    timer_.start(int(std::max<std::int64_t>(1, (waitNs + 999'999) / 1'000'000)));
+  }
   while (active_ && schedule_.claim(now)) emit tick();
 }
 

@@ -2,10 +2,12 @@
 // Timer1: the game's clock. The speed of play is counted in ticks, and the game was
 // tuned to 64 ticks a second, so ticks come every 15.625 ms on average, measured
 // against a monotonic clock rather than trusting the timer's own intervals.
-#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
+#include <chrono>
 #include <cstdint>
+
+class QSocketNotifier;
 
 namespace tovarin::ui {
 
@@ -36,14 +38,20 @@ class TickSchedule {
   std::int64_t accounted_ = 0;
 };
 
+// Wakes at the tick times themselves where the system offers a clock that can (a Linux
+// timerfd, to the microsecond), else through a QTimer, which rounds each wait up to a
+// whole millisecond and so wakes up to a millisecond late.
 class GameTimer : public QObject {
   Q_OBJECT
  public:
   explicit GameTimer(QObject* parent = nullptr);
+  ~GameTimer() override;
 
   void start();
   void stop();
   bool isActive() const { return active_; }
+  // Whether the wake-ups come from the precise clock rather than a QTimer.
+  bool precise() const { return notifier_ != nullptr; }
 
  signals:
   // One game tick.
@@ -51,9 +59,12 @@ class GameTimer : public QObject {
 
  private:
   void wake();
+  std::int64_t elapsedNs() const;
 
   QTimer timer_;
-  QElapsedTimer clock_;
+  int timerFd_ = -1;
+  QSocketNotifier* notifier_ = nullptr;
+  std::chrono::steady_clock::time_point started_;
   TickSchedule schedule_;
   bool active_ = false;
 };
