@@ -18,7 +18,9 @@ With --player, as a player feels it:
   the next tick of a 64 Hz clock (medians and 99th percentiles, ms);
 - the steadiness of the frames of a stage whose objects move (YOZORA), beside the plain
   Qt loop, first on a quiet machine and then with two busy processes of normal priority
-  (one per core): the share of frame intervals within 4 ms of 15.625 ms and the longest.
+  (one per core): the share of frame intervals within 4 ms of 15.625 ms and the longest;
+  beside them a plain program that only sleeps to the same 64 Hz grid
+  (tovarin_wake_baseline), the machine's own floor under the same load.
 
 With --weston, the same CPU shares under a Wayland compositor: weston (pixman, its X11
 backend, a window on the same Xvfb, so that keys held there reach the game through weston's
@@ -170,6 +172,9 @@ def pacing(commands, env, cwd, busy):
         hogs = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(busy)]
         probes = {name: subprocess.Popen([probe, "pacing", wid, str(pacing_seconds)], env=env,
                                          stdout=subprocess.PIPE, text=True) for name, wid in windows.items()}
+        # The machine's own floor under the same load: a plain program sleeping to a 64 Hz grid.
+        probes["WAKE"] = subprocess.Popen([os.path.join(bench, "tovarin_wake_baseline"), str(pacing_seconds)],
+                                          stdout=subprocess.PIPE, text=True)
         return {name: probe_values(p.communicate(timeout=pacing_seconds + 60)[0]) for name, p in probes.items()}
     finally:
         for p in hogs + list(programs.values()):
@@ -239,9 +244,15 @@ def measure_as_played(env, long_enough):
                 "PLAIN": [os.path.join(bench, "tovarin_naive_loop"), str(pacing_seconds + 30)]}
     for load, busy in (("QUIET", 0), ("BUSY", 2)):
         result = pacing(commands, env, game_dir, busy)
+        wake = result.pop("WAKE")
+        for key in ("WITHIN_4MS_PCT", "MAX_GAP_MS", "GAPS_OVER_40MS", "LATE_P99_MS"):
+            print(f"PACING_{load}_WAKE_{key} {wake.get('WAKE_' + key, float('nan')):.3f}")
         for name, values in result.items():
             for key in ("FRAMES", "WITHIN_4MS_PCT", "MEDIAN_MS", "MAX_GAP_MS", "GAPS_OVER_40MS"):
                 print(f"PACING_{load}_{name}_{key} {values.get('PACING_' + key, float('nan')):.3f}")
+            # The same frames by the probe's clock: the server's stamps are whole milliseconds.
+            for key in ("WITHIN_4MS_PCT", "MAX_GAP_MS"):
+                print(f"PACING_{load}_{name}_READ_{key} {values.get('PACING_READ_' + key, float('nan')):.3f}")
 
 
 def start_weston(x_env, runtime):

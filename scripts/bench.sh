@@ -56,7 +56,7 @@ fi
 # CPU shares through Qt's Wayland platform. Each is skipped where its server cannot start.
 # Their goals are printed here.
 cmake --build "$build" --parallel 2 --target tovarin tovarin_heavy_play tovarin_naive_loop tovarin_write_stage \
-  tovarin_key_window >/dev/null
+  tovarin_key_window tovarin_wake_baseline >/dev/null
 # The probe needs Xlib, XTest and XDamage; without them the latency and pacing are skipped.
 cmake --build "$build" --parallel 2 --target tovarin_damage_probe >/dev/null 2>&1 || true
 echo
@@ -107,7 +107,9 @@ for load in ("QUIET", "BUSY"):
     if key in v:
         within, gap = v[key], v[f"PACING_{load}_GAME_MAX_GAP_MS"]
         print(f"  ({load.lower()}: plain loop {v[f'PACING_{load}_PLAIN_WITHIN_4MS_PCT']:.1f} % within 4 ms of "
-              f"its 15 ms, longest gap {v[f'PACING_{load}_PLAIN_MAX_GAP_MS']:.1f} ms)")
+              f"its 15 ms, longest gap {v[f'PACING_{load}_PLAIN_MAX_GAP_MS']:.1f} ms; a plain program only "
+              f"sleeping to the 64 Hz grid {v.get(f'PACING_{load}_WAKE_WITHIN_4MS_PCT', float('nan')):.1f} %, "
+              f"longest {v.get(f'PACING_{load}_WAKE_MAX_GAP_MS', float('nan')):.1f} ms)")
         goal(f"{load.lower()} machine: frames within 4 ms of 15.625 ms = {within:.2f} % (at least 99)", within >= 99)
         goal(f"{load.lower()} machine: longest gap between frames = {gap:.1f} ms (at most 40)", gap <= 40)
 if "WESTON_CPU_REAL_GAME_PCT" in v:
