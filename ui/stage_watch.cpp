@@ -42,8 +42,6 @@ StageWatch::StageWatch(QObject* parent) : QObject(parent) {
   settle_.setSingleShot(true);
   settle_.setInterval(kSettleMs);
   connect(&settle_, &QTimer::timeout, this, &StageWatch::onSettle);
-  connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &StageWatch::onChange);
-  connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &StageWatch::onChange);
   poll_.setInterval(kPollMs);
   connect(&poll_, &QTimer::timeout, this, &StageWatch::onPoll);
 }
@@ -66,8 +64,7 @@ void StageWatch::onPoll() {
 void StageWatch::Stop() {
   settle_.stop();
   poll_.stop();
-  if (!watcher_.files().isEmpty()) watcher_.removePaths(watcher_.files());
-  if (!watcher_.directories().isEmpty()) watcher_.removePaths(watcher_.directories());
+  watcher_.reset();
   path_.clear();
   pending_.clear();
   reported_.clear();
@@ -81,11 +78,16 @@ void StageWatch::TakeAsSeen() {
 
 void StageWatch::watchAgain() {
   if (poll_.isActive()) return;
+  if (!watcher_) {
+    watcher_ = std::make_unique<QFileSystemWatcher>();
+    connect(watcher_.get(), &QFileSystemWatcher::fileChanged, this, &StageWatch::onChange);
+    connect(watcher_.get(), &QFileSystemWatcher::directoryChanged, this, &StageWatch::onChange);
+  }
   const QString file = QFile::decodeName(path_);
   const QString folder = QFile::decodeName(chooser::ParentOf(path_));
-  if (!watcher_.directories().contains(folder)) watcher_.addPath(folder);
+  if (!watcher_->directories().contains(folder)) watcher_->addPath(folder);
   // Renamed over or deleted, the old file's watch is gone; the new file needs its own.
-  if (!watcher_.files().contains(file) && ::access(path_.constData(), F_OK) == 0) watcher_.addPath(file);
+  if (!watcher_->files().contains(file) && ::access(path_.constData(), F_OK) == 0) watcher_->addPath(file);
 }
 
 void StageWatch::onChange() {

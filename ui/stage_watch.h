@@ -4,6 +4,7 @@
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <QTimer>
+#include <memory>
 
 namespace tovarin::ui {
 
@@ -46,7 +47,9 @@ class StageWatch : public QObject {
   void watchAgain();
   void onPoll();
 
-  QFileSystemWatcher watcher_;
+  // Made only while following: its inotify descriptor would otherwise sit in every wait
+  // of the event loop, 64 times a second, for the players who never watch a file.
+  std::unique_ptr<QFileSystemWatcher> watcher_;
   QTimer settle_;
   QTimer poll_;  // for a name the watcher cannot take
   QByteArray path_;

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QWindow>
 #include <QtTest>
+#include <filesystem>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -84,6 +85,15 @@ void PressInNextModal(int key, int* seen) {
     }
   });
   poll->start();
+}
+
+// File watches (inotify descriptors) this process holds open.
+int InotifyDescriptors() {
+  int n = 0;
+  std::error_code error;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", error))
+    n += std::filesystem::read_symlink(fd.path(), error) == "anon_inode:inotify";
+  return n;
 }
 
 }  // namespace
@@ -425,9 +435,13 @@ class MainWindowTest : public QObject {
     Dialogs d;
     MainWindow form(d.hooks());
     form.Load();
+    // Nothing is watched, so nothing holds a watch open (it would sit in every wait of
+    // the event loop).
+    const int unwatched = InotifyDescriptors();
     form.SetWatching(true);
     form.OpenChosenFile(QFile::encodeName(path));
     QCOMPARE(form.caption(), QStringLiteral("Tovarin v1.0 最初"));
+    QCOMPARE(InotifyDescriptors(), unwatched + 1);
     QSignalSpy saves(form.stageWatch(), &ui::StageWatch::saved);
     const auto expectCaption = [&](const QString& title, int savesSoFar) {
       QTRY_COMPARE_WITH_TIMEOUT(form.caption(), "Tovarin v1.0 " + title, 1000);
@@ -473,6 +487,7 @@ class MainWindowTest : public QObject {
     QVERIFY(WriteStage(path, StageText("直った")));
     QTRY_COMPARE_WITH_TIMEOUT(form.caption(), QStringLiteral("Tovarin v1.0 直った"), 1000);
     form.SetWatching(false);
+    QCOMPARE(InotifyDescriptors(), unwatched);
     QVERIFY(WriteStage(path, StageText("見ない")));
     QTest::qWait(700);
     QCOMPARE(form.caption(), QStringLiteral("Tovarin v1.0 直った"));
