@@ -46,14 +46,16 @@ class LabelGlyphsTest : public QObject {
     for (int n : {1999, 9999, 10000, 12345, 39999, 40000, 65535, 99999, 100000, 999999, 1234567}) numbers << QStringLiteral(" %1").arg(n);
     for (int n : {1, 7, 10, 99, 1000, 32768, 2147483647}) numbers << QStringLiteral("-%1").arg(n);
     numbers << QStringLiteral(" 1.5") << QStringLiteral(" .25") << QStringLiteral("-.125") << QStringLiteral(" 3.14159265358979");
-    int byGlyphs = 0;
+    int byGlyphs = 0, byCells = 0;
     for (const QString& number : numbers) {
       const QString text = Label(number);
       QVERIFY2(glyphs.render(text) == ByDrawText(text), qPrintable(text));
       byGlyphs += glyphs.lastFromGlyphs();
+      byCells += glyphs.lastFromCells();
     }
-    // With the game's fonts the usual counts do take the short road.
+    // With the game's fonts the usual counts do take the short road, and the shortest.
     QVERIFY(byGlyphs >= 1201);
+    QVERIFY2(byCells >= 1201, qPrintable(QString::number(byCells)));
   }
 
   void otherTextsAreDrawnByDrawText_data() {
