@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QPaintEvent>
+#include <QPlatformSurfaceEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -15,15 +16,16 @@ Q_LOGGING_CATEGORY(lcRoad, "tovarin.road", QtWarningMsg)
 
 namespace {
 
-bool RoadTurnedOff() {
-  const QByteArray value = qgetenv(kNoX11RoadVariable);
+bool TurnedOff(const char* variable) {
+  const QByteArray value = qgetenv(variable);
   return !value.isEmpty() && value != "0";
 }
 
 }  // namespace
 
 PlayfieldWidget::PlayfieldWidget(PlayfieldSurface& surface, QWidget* parent)
-    : QWidget(parent), surface_(surface), roadOff_(RoadTurnedOff()) {
+    : QWidget(parent), surface_(surface), x11Off_(TurnedOff(kNoX11RoadVariable)),
+      waylandOff_(TurnedOff(kNoWaylandRoadVariable)) {
   setObjectName(QStringLiteral("Playfield"));
   setFixedSize(PlayfieldSurface::kSize, PlayfieldSurface::kSize);
   // Every pixel comes from the surface: no background fill before painting.
@@ -87,84 +89,156 @@ bool PlayfieldWidget::coveredByWidgets() const {
   return false;
 }
 
-void PlayfieldWidget::noteRoad(const char* reason, WId window) {
-  if (reason == lastReason_ && window == lastWindow_) return;
+void PlayfieldWidget::noteRoad(Road road, const char* reason, const void* target) {
+  if (road == lastRoad_ && reason == lastReason_ && target == lastTarget_) return;
+  lastRoad_ = road;
   lastReason_ = reason;
-  lastWindow_ = window;
-  if (window)
-    qCInfo(lcRoad, "X11 road: put through shared memory into window 0x%lx (%s)", static_cast<unsigned long>(window), reason);
-  else
-    qCInfo(lcRoad, "Qt's repaint: %s", reason);
+  lastTarget_ = target;
+  switch (road) {
+    case Road::kX11:
+      qCInfo(lcRoad, "X11 road: put through shared memory into window 0x%lx (%s)", static_cast<unsigned long>(quintptr(target)),
+             reason);
+      break;
+    case Road::kWayland:
+      qCInfo(lcRoad, "Wayland road: shared-memory buffers of a subsurface over surface %p (%s)", target, reason);
+      break;
+    case Road::kQt:
+      qCInfo(lcRoad, "Qt's repaint: %s", reason);
+      break;
+  }
 }
 
 // Qt's repaint of a few dozen rectangles costs far more than the pixels: an update
-// request posted and dispatched, the paint machinery, and under X11 a round trip to the
-// server before every paint into the shared backing store. On the straight road the
-// surface paints into memory the server reads, and the rectangles go to it as two
-// requests: no copy, no round trip, no paint event.
+// request posted and dispatched, the paint machinery, under X11 a round trip to the server
+// before every paint into the shared backing store, under Wayland a copy of the whole window
+// into a fresh buffer for every frame. On the straight roads only the changed areas travel,
+// with no paint event (see X11Blit and WaylandBlit).
 bool PlayfieldWidget::putStraight(int count) {
-  if (roadOff_) {
-    noteRoad("the X11 road is turned off by TOVARIN_NO_X11_ROAD");
+  const QString system = QGuiApplication::platformName();
+  const bool x11 = system == QLatin1String("xcb");
+  if (!x11 && !system.startsWith(QLatin1String("wayland"))) {
+    noteRoad(Road::kQt, "the window system is neither X11 nor Wayland");
     return false;
   }
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-    noteRoad("the window system is not X11");
+  if (x11 ? x11Off_ : waylandOff_) {
+    noteRoad(Road::kQt, x11 ? "the X11 road is turned off by TOVARIN_NO_X11_ROAD"
+                            : "the Wayland road is turned off by TOVARIN_NO_WAYLAND_ROAD");
     return false;
   }
   QWindow* top = window()->windowHandle();
   if (!top || !top->isExposed() || !isVisible() || !updatesEnabled()) {
-    noteRoad("the window is not shown");
+    dropWaylandRoad();
+    noteRoad(Road::kQt, "the window is not shown");
     return false;
   }
-  if (top->devicePixelRatio() != 1.0) {
-    noteRoad("the screen is scaled: Qt enlarges the playfield");
-    return false;
-  }
-  if (coveredByWidgets()) {
-    noteRoad("a widget lies over the playfield");
-    return false;
-  }
-  const QImage& image = surface_.image();
-  if (image.format() != QImage::Format_RGB32) return false;
   // Into the playfield's own native window when it has one, else its nearest native
-  // parent's: putting into a parent would be clipped away by the playfield's window.
+  // parent's: putting into a parent would be clipped away by (or lie under) the playfield's window.
   QWidget* host = nativeHost();
-  if (!host) {
-    noteRoad("no native window");
+  const char* why = nullptr;
+  if (top->devicePixelRatio() != 1.0)
+    why = "the screen is scaled: Qt enlarges the playfield";
+  else if (coveredByWidgets())
+    why = "a widget lies over the playfield";
+  else if (surface_.image().format() != QImage::Format_RGB32)
+    why = "the playfield is not a 32-bit picture";
+  else if (!host)
+    why = "no native window";
+  if (why) {
+    // Qt's repaint shows the playfield again, and the subsurface must not hide it.
+    if (wayland_ && wayland_->hide()) update();
+    noteRoad(Road::kQt, why);
     return false;
   }
+  const bool straight = x11 ? putX11(count, host) : putWayland(count, host);
+  if (straight) {
+    storeBehind_ = true;
+    // The backing store no longer holds what the window shows here; when the window
+    // system asks for an area again, it must be painted from the surface first.
+    watch(top, host->windowHandle());
+  }
+  return straight;
+}
+
+bool PlayfieldWidget::putX11(int count, QWidget* host) {
+  const QImage& image = surface_.image();
   const WId target = host->internalWinId();
-  if (!blit_ || blit_->window() != target) {
-    if (blitTriedFor_ == target) {
-      noteRoad(blitFailure_);
+  if (!x11_ || x11_->window() != target) {
+    if (x11TriedFor_ == target) {
+      noteRoad(Road::kQt, x11Failure_);
       return false;
     }
-    blitTriedFor_ = target;
-    blit_ = X11Blit::Create(target, image.size(), &blitFailure_);
-    if (!blit_) {
-      noteRoad(blitFailure_);
+    x11TriedFor_ = target;
+    x11_ = X11Blit::Create(target, image.size(), &x11Failure_);
+    if (!x11_) {
+      noteRoad(Road::kQt, x11Failure_);
       return false;
     }
     // The surface paints straight into the memory the server reads: nothing to copy.
-    surface_.paintInto(blit_->takeCanvas());
-    // The backing store no longer holds what the window shows here; when the window
-    // system asks for an area again, it must be painted from the surface first.
-    for (QPointer<QWindow>& w : watched_)
-      if (w) w->removeEventFilter(this);
-    watched_[0] = top;
-    watched_[1] = host->windowHandle();
-    for (QPointer<QWindow>& w : watched_)
-      if (w) w->installEventFilter(this);
+    surface_.paintInto(x11_->takeCanvas());
   }
-  noteRoad(host == this ? "the playfield's own window" : "the playfield's nearest native parent", target);
-  blit_->put(image, rects_.data(), count, host == this ? QPoint(0, 0) : mapTo(host, QPoint(0, 0)));
-  storeBehind_ = true;
+  noteRoad(Road::kX11, host == this ? "the playfield's own window" : "the playfield's nearest native parent",
+           reinterpret_cast<const void*>(target));
+  x11_->put(image, rects_.data(), count, host == this ? QPoint(0, 0) : mapTo(host, QPoint(0, 0)));
   return true;
+}
+
+bool PlayfieldWidget::putWayland(int count, QWidget* host) {
+  QWindow* hostWindow = host->windowHandle();
+  void* parent = WaylandBlit::SurfaceOf(hostWindow);
+  if (!parent) {
+    noteRoad(Road::kQt, "the window has no Wayland surface yet");
+    return false;
+  }
+  if (!wayland_ || wayland_->parent() != parent) {
+    wayland_.reset();  // made for a surface Qt has since replaced
+    if (waylandTriedFor_ == parent) {
+      noteRoad(Road::kQt, waylandFailure_);
+      return false;
+    }
+    waylandTriedFor_ = parent;
+    wayland_ = WaylandBlit::Create(hostWindow, surface_.image().size(), &waylandFailure_);
+    if (!wayland_) {
+      noteRoad(Road::kQt, waylandFailure_);
+      return false;
+    }
+  }
+  // In the surface's coordinates, which include the decorations Qt draws around a window.
+  QPoint offset = host == this ? QPoint(0, 0) : mapTo(host, QPoint(0, 0));
+  if (host->isWindow()) offset += QPoint(hostWindow->frameMargins().left(), hostWindow->frameMargins().top());
+  noteRoad(Road::kWayland, host == this ? "the playfield's own window" : "the playfield's nearest native parent", parent);
+  // A new place takes effect when the window's surface commits: a repaint of one pixel
+  // (the same pixel as the playfield's) makes Qt commit it.
+  if (wayland_->put(surface_.image(), rects_.data(), count, offset)) update(QRect(0, 0, 1, 1));
+  return true;
+}
+
+void PlayfieldWidget::dropWaylandRoad() {
+  // The window's surface is gone or going: the subsurface goes with it, and the next
+  // surface is tried afresh (it may even lie at the same address).
+  waylandTriedFor_ = nullptr;
+  if (!wayland_) return;
+  wayland_.reset();
+  update();
+}
+
+void PlayfieldWidget::watch(QWindow* top, QWindow* host) {
+  if (watched_[0] == top && watched_[1] == host) return;
+  for (QPointer<QWindow>& w : watched_)
+    if (w) w->removeEventFilter(this);
+  watched_[0] = top;
+  watched_[1] = host;
+  for (QPointer<QWindow>& w : watched_)
+    if (w) w->installEventFilter(this);
 }
 
 bool PlayfieldWidget::eventFilter(QObject* watched, QEvent* event) {
   // Runs before the window's own handling, which flushes its backing store to the screen.
   if (event->type() == QEvent::Expose && storeBehind_) update();
+  // Qt lets go of a window's Wayland surface when the window is hidden or re-created.
+  if (event->type() == QEvent::Hide ||
+      (event->type() == QEvent::PlatformSurface &&
+       static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() == QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed))
+    dropWaylandRoad();
   return QWidget::eventFilter(watched, event);
 }
 
