@@ -183,6 +183,13 @@ bool PlayfieldWidget::putX11(int count, QWidget* host) {
 }
 
 bool PlayfieldWidget::putWayland(int count, QWidget* host) {
+  // Qt shows a native child window through a subsurface of its own, which it may leave
+  // unmapped or behind (Qt 6.4 does): one laid on it would not show for sure.
+  if (!host->isWindow()) {
+    if (wayland_ && wayland_->hide()) update();
+    noteRoad(Road::kQt, "the playfield lies in a native child window");
+    return false;
+  }
   QWindow* hostWindow = host->windowHandle();
   void* parent = WaylandBlit::SurfaceOf(hostWindow);
   if (!parent) {
@@ -203,11 +210,11 @@ bool PlayfieldWidget::putWayland(int count, QWidget* host) {
     }
   }
   // In the surface's coordinates, which include the decorations Qt draws around a window.
-  QPoint offset = host == this ? QPoint(0, 0) : mapTo(host, QPoint(0, 0));
-  if (host->isWindow()) offset += QPoint(hostWindow->frameMargins().left(), hostWindow->frameMargins().top());
-  noteRoad(Road::kWayland, host == this ? "the playfield's own window" : "the playfield's nearest native parent", parent);
-  // A new place takes effect when the window's surface commits: a repaint of one pixel
-  // (the same pixel as the playfield's) makes Qt commit it.
+  const QMargins frame = hostWindow->frameMargins();
+  const QPoint offset = mapTo(host, QPoint(0, 0)) + QPoint(frame.left(), frame.top());
+  noteRoad(Road::kWayland, "the window's surface", parent);
+  // A new place, and the picture while synchronized, take effect when the window's surface
+  // commits: a repaint of one pixel (the same pixel as the playfield's) makes Qt commit it.
   if (wayland_->put(surface_.image(), rects_.data(), count, offset)) update(QRect(0, 0, 1, 1));
   return true;
 }

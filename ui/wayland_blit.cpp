@@ -162,11 +162,9 @@ void WaylandBlit::Shown(void* data, wl_callback* callback, unsigned int) {
 WaylandBlit::Buffer* WaylandBlit::freeBuffer() {
   for (int i = 0; i < bufferCount_; ++i)
     if (!buffersOwned_[i].busy) return &buffersOwned_[i];
-  // None free: the compositor holds the one shown and may still hold the one before (it
-  // lets go of a buffer only once another replaces it, and a synchronized subsurface's
-  // replacement waits for the window's commit). A further buffer, up to a few, costs a
-  // copy of the whole picture once; past that the tick's changes wait for the next put,
-  // so nothing is ever drawn into memory the compositor may be reading.
+  // None free: the compositor holds the one shown and lets go of the one before only
+  // once another replaces it (a synchronized subsurface's replacement waits for the
+  // window's commit). A further buffer, up to a few, costs a copy of the whole picture once.
   if (bufferCount_ == kMaxBuffers) return nullptr;
   static const wl_buffer_listener kListener = {Released};
   Buffer& b = buffersOwned_[bufferCount_];
@@ -206,6 +204,15 @@ bool WaylandBlit::put(const QImage& image, const QRect* rects, int count, QPoint
     for (int b = 0; b < bufferCount_; ++b) buffersOwned_[b].stale.add(rects[i]);
   }
   Buffer* buffer = freeBuffer();
+  if (!buffer) {
+    // Puts faster than the compositor answers (a busy machine): it let go of a buffer when
+    // it took the next one, and the release is on its way. One round trip brings it in;
+    // the game does not wait on the compositor otherwise. Should none come (the window's
+    // commits held back), the changes wait in every buffer's tiles for the next put:
+    // nothing is ever drawn into memory the compositor may be reading.
+    wl_display_roundtrip_queue(display_, queue_);
+    buffer = freeBuffer();
+  }
   if (buffer) {
     // Only the tiles this buffer lacks: those of this tick and of the puts it missed.
     const int n = buffer->stale.rects(rects_);
@@ -222,7 +229,9 @@ bool WaylandBlit::put(const QImage& image, const QRect* rects, int count, QPoint
     commit(*buffer);
   }
   wl_display_flush(display_);
-  return moved;
+  // Synchronized, this commit waits for the window's; the callback that ends that may be
+  // read only at a later put, and none may come for a while.
+  return moved || !desync_;
 }
 
 void WaylandBlit::commit(Buffer& buffer) {
@@ -260,8 +269,10 @@ bool WaylandBlit::hide() {
   wl_surface_commit(surface_);
   mapped_ = false;
   placed_ = false;
-  // Shown again, the whole picture is new to the compositor.
+  // Shown again, the whole picture is new to the compositor; and no put tells the buffers
+  // what changes meanwhile.
   unshown_.add(Whole(size_));
+  for (int b = 0; b < bufferCount_; ++b) buffersOwned_[b].stale.add(Whole(size_));
   wl_display_flush(display_);
   return true;
 }

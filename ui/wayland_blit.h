@@ -53,8 +53,9 @@ class WaylandBlit {
   // Shows `rects` (in the image's coordinates, inside it) of `image` (RGB32, of the size
   // given to Create) with the image's corner at `offset` in the window surface's
   // coordinates (which include any decorations Qt draws). Returns true when the window's
-  // surface must commit for the picture to appear where it belongs (it was placed or moved
-  // since): the caller makes the window repaint a little.
+  // surface must commit for the picture to appear where it belongs (placed or moved
+  // lately, the subsurface is still synchronized with it): the caller makes the window
+  // repaint a little.
   bool put(const QImage& image, const QRect* rects, int count, QPoint offset);
 
   // Takes the picture off the screen, together with the window's next commit (which the
