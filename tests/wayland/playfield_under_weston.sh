@@ -7,9 +7,10 @@
 #     window must settle on the tool's last frame, with no trace of the moves), through
 #     the game's own Wayland subsurface;
 #   - the moving stage with that road turned off (TOVARIN_NO_WAYLAND_ROAD), through Qt's
-#     repaint, which must also put the playfield at the same place on the screen.
-# Each case starts a fresh weston, so the window is placed alike every time; the game's
-# road log ("tovarin.road") must name the road the case is about.
+#     repaint.
+# Each case starts a fresh weston; the game's road log ("tovarin.road") must name the road
+# the case is about. (That both roads put the playfield at the same place in the window is
+# checked by test_playfield_under_weston: weston places each new window anew.)
 # The screen is read with weston's screenshooter, which weston offers only with --debug.
 #   playfield_under_weston.sh <tovarin> <tovarin-stage> <find_playfield> <STAGES_DIR>
 # With TOVARIN_KEEP_WORK=1 the captures and logs are kept and their folder named.
@@ -88,8 +89,6 @@ if "$find" "$work/moved.png" "$work/waiting.png" >/dev/null; then fail "TOMARU's
 
 # Runs the game on a fresh weston until the screen shows the frame, and checks its road log.
 #   run_case NAME STAGE FRAME ROAD_PATTERN [VARIABLE=VALUE...]
-# Sets `place` to where the frame was found on the screen.
-place=""
 run_case() {
   local name=$1 stage=$2 expected=$3 road=$4
   shift 4
@@ -133,16 +132,12 @@ run_case() {
   if grep -q "tovarin.road:" "$work/$name.game.log" && grep "tovarin.road:" "$work/$name.game.log" | grep -vq "$road"; then
     fail "$name: the playfield left the road \"$road\": $(grep "tovarin.road:" "$work/$name.game.log")"
   fi
-  place=${result#found }
   echo "ok: $name ($result)"
   stop
 }
 
 run_case still "$still" "$work/still.png" "Wayland road: shared-memory buffers of a subsurface"
-still_place=$place
 run_case moving "$moving" "$work/moved.png" "Wayland road: shared-memory buffers of a subsurface"
-[ "$place" = "$still_place" ] || fail "the playfield lies at $place with the moving stage, at $still_place with the still one"
 run_case qt_road "$moving" "$work/moved.png" "Qt's repaint: the Wayland road is turned off by TOVARIN_NO_WAYLAND_ROAD" \
   TOVARIN_NO_WAYLAND_ROAD=1
-[ "$place" = "$still_place" ] || fail "Qt's repaint puts the playfield at $place, the game's subsurface at $still_place"
-echo "PASS: under weston the playfield equals the tool's frames, on the game's subsurface and on Qt's repaint, at $place"
+echo "PASS: under weston the playfield equals the tool's frames, on the game's subsurface and on Qt's repaint"
