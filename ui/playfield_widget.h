@@ -63,6 +63,7 @@ class PlayfieldWidget : public QWidget, public SurfaceListener {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The road choice (playfield_road.cpp).
   enum class Road { kQt, kX11, kWayland };
   bool putStraight(int count);
   bool putX11(int count, QWidget* host);

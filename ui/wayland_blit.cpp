@@ -134,10 +134,12 @@ std::unique_ptr<WaylandBlit> WaylandBlit::Create(QWindow* window, QSize size, co
 WaylandBlit::~WaylandBlit() {
   // The connection goes with the application; after that there is nothing to free.
   if (!qGuiApp || !display_) return;
+  // The surface goes before the buffers it may still show; every object of the queue
+  // before the queue.
   if (placing_) wl_callback_destroy(placing_);
-  for (int i = 0; i < bufferCount_; ++i) wl_buffer_destroy(buffersOwned_[i].buffer);
   if (subsurface_) wl_subsurface_destroy(subsurface_);
   if (surface_) wl_surface_destroy(surface_);
+  for (int i = 0; i < bufferCount_; ++i) wl_buffer_destroy(buffersOwned_[i].buffer);
   if (pool_) wl_shm_pool_destroy(pool_);
   if (shm_) wl_proxy_destroy(reinterpret_cast<wl_proxy*>(shm_));
   if (subcompositor_) wl_subcompositor_destroy(subcompositor_);
