@@ -11,7 +11,10 @@
 //           least a program showing a frame 64 times a second through Qt's backing store costs;
 //   floorpaced  the same pixel, flushed at the compositor's frames (as paced);
 //   tick    the store window showing its first frame only, the game ticking and drawing into
-//           its picture unseen: the game's own work, without the hand-over to the compositor.
+//           its picture unseen: the game's own work, without the hand-over to the compositor;
+//   subsurface  the store window showing its first frame, then each tick's region through
+//           the game's own Wayland subsurface over it (ui/wayland_blit.h), as the game does;
+//   floorsub    the same road with no game: one pixel changed and put every tick.
 // The game ticks 64 times a second from a precise timer kept to a 15.625 ms grid.
 //   tovarin_wayland_window MODE [SECONDS]   (default 10; then prints TICKS and FRAMES and quits)
 #include <QBackingStore>
@@ -36,6 +39,7 @@
 #include "core/headless.h"
 #include "ui/fonts/fonts.h"
 #include "ui/sprite_images.h"
+#include "ui/wayland_blit.h"
 
 namespace {
 
@@ -177,7 +181,8 @@ long frames = 0;
 // picture and flushed, at once or at the compositor's next frame.
 class StoreWindow : public QWindow {
  public:
-  StoreWindow(bool paced, bool floor, bool shown) : store_(this), paced_(paced), floor_(floor), shown_(shown) {
+  StoreWindow(bool paced, bool floor, bool shown, bool sub = false)
+      : store_(this), paced_(paced), floor_(floor), shown_(shown), sub_(sub) {
     resize(400, 400);
     setMinimumSize(size());
     setMaximumSize(size());
@@ -190,7 +195,7 @@ class StoreWindow : public QWindow {
   void exposeEvent(QExposeEvent*) override {
     if (!isExposed()) return;
     store_.resize(size());
-    present(QRect(0, 0, 400, 400));
+    paint(QRect(0, 0, 400, 400));
   }
   bool event(QEvent* e) override {
     if (e->type() == QEvent::UpdateRequest) {
@@ -213,6 +218,7 @@ class StoreWindow : public QWindow {
       changed = play_.tick();
     }
     if (!shown_ || !isExposed() || changed.isEmpty()) return;
+    if (sub_) return putOnSubsurface(changed);
     if (!paced_) return present(changed);
     pending_ += changed;
     if (!waiting_) {
@@ -221,6 +227,24 @@ class StoreWindow : public QWindow {
     }
   }
   void present(const QRegion& region) {
+    paint(region);
+    ++frames;
+  }
+  void putOnSubsurface(const QRegion& region) {
+    if (!blit_) {
+      const char* why = nullptr;
+      blit_ = tovarin::ui::WaylandBlit::Create(this, QSize(400, 400), &why);
+      if (!blit_) {
+        std::fprintf(stderr, "no subsurface: %s\n", why);
+        std::exit(1);
+      }
+    }
+    const QPoint offset(frameMargins().left(), frameMargins().top());
+    // While the subsurface is being placed, the window's own commit (one pixel) shows it.
+    if (blit_->put(source(), region.begin(), int(region.rectCount()), offset)) paint(QRect(0, 0, 1, 1));
+    ++frames;
+  }
+  void paint(const QRegion& region) {
     store_.beginPaint(region);
     {
       QPainter p(store_.paintDevice());
@@ -229,13 +253,13 @@ class StoreWindow : public QWindow {
     }
     store_.endPaint();
     store_.flush(region);
-    ++frames;
   }
 
   Play play_;
   QImage pixel_;
   QBackingStore store_;
-  bool paced_, floor_, shown_, waiting_ = false;
+  bool paced_, floor_, shown_, sub_, waiting_ = false;
+  std::unique_ptr<tovarin::ui::WaylandBlit> blit_;
   QRegion pending_;
   std::unique_ptr<Clock> clock_;
 };
@@ -285,8 +309,9 @@ int main(int argc, char** argv) {
   std::unique_ptr<QWindow> window;
   std::function<long()> ticks;
   const auto is = [mode](const char* m) { return std::strcmp(mode, m) == 0; };
-  if (is("store") || is("paced") || is("floor") || is("floorpaced") || is("tick")) {
-    auto w = std::make_unique<StoreWindow>(is("paced") || is("floorpaced"), is("floor") || is("floorpaced"), !is("tick"));
+  if (is("store") || is("paced") || is("floor") || is("floorpaced") || is("tick") || is("subsurface") || is("floorsub")) {
+    auto w = std::make_unique<StoreWindow>(is("paced") || is("floorpaced"), is("floor") || is("floorpaced") || is("floorsub"),
+                                           !is("tick"), is("subsurface") || is("floorsub"));
     ticks = [p = w.get()] { return p->ticks(); };
     window = std::move(w);
   } else if (is("raster") || is("naive")) {
@@ -294,7 +319,7 @@ int main(int argc, char** argv) {
     ticks = [p = w.get()] { return p->ticks(); };
     window = std::move(w);
   } else {
-    std::fprintf(stderr, "usage: %s store|paced|raster|naive|floor|floorpaced|tick [SECONDS]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s store|paced|raster|naive|floor|floorpaced|tick|subsurface|floorsub [SECONDS]\n", argv[0]);
     return 2;
   }
   window->show();

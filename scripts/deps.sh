@@ -8,7 +8,7 @@ set -euo pipefail
 play=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-multimedia-dev libgl1-mesa-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
-  libxcb1-dev libxcb-shm0-dev
+  libxcb1-dev libxcb-shm0-dev libwayland-dev qt6-base-private-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
 )
 # The tests, benchmarks and fuzzer: their libraries, clang for the fuzzer, and the real

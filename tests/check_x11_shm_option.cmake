@@ -9,7 +9,7 @@ set(ENV{PKG_CONFIG_PATH} "")
 
 foreach(shm ON OFF)
   execute_process(COMMAND ${CMAKE_COMMAND} -S "${SOURCE_DIR}" -B "${SCRATCH}/${shm}" -G "${GENERATOR}"
-                          -DBUILD_TESTING=OFF -DTOVARIN_X11_SHM=${shm}
+                          -DBUILD_TESTING=OFF -DTOVARIN_X11_SHM=${shm} -DTOVARIN_WAYLAND_SHM=OFF
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   set(${shm}_rc "${rc}")
   set(${shm}_text "${out}${err}")

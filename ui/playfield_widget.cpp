@@ -11,19 +11,18 @@
 
 namespace tovarin::ui {
 
-Q_LOGGING_CATEGORY(lcRoad, "tovarin.road", QtWarningMsg)
-
 namespace {
 
-bool RoadTurnedOff() {
-  const QByteArray value = qgetenv(kNoX11RoadVariable);
+bool TurnedOff(const char* variable) {
+  const QByteArray value = qgetenv(variable);
   return !value.isEmpty() && value != "0";
 }
 
 }  // namespace
 
 PlayfieldWidget::PlayfieldWidget(PlayfieldSurface& surface, QWidget* parent)
-    : QWidget(parent), surface_(surface), roadOff_(RoadTurnedOff()) {
+    : QWidget(parent), surface_(surface), x11Off_(TurnedOff(kNoX11RoadVariable)),
+      waylandOff_(TurnedOff(kNoWaylandRoadVariable)) {
   setObjectName(QStringLiteral("Playfield"));
   setFixedSize(PlayfieldSurface::kSize, PlayfieldSurface::kSize);
   // Every pixel comes from the surface: no background fill before painting.
@@ -58,114 +57,6 @@ void PlayfieldWidget::commitChanges() {
     region_.setRects(rects_.data(), n);
     update(region_);
   }
-}
-
-QWidget* PlayfieldWidget::nativeHost() const {
-  QWidget* w = const_cast<PlayfieldWidget*>(this);
-  while (w && !w->internalWinId()) w = w->isWindow() ? nullptr : w->parentWidget();
-  return w;
-}
-
-bool PlayfieldWidget::coveredByWidgets() const {
-  for (const QObject* o : children())
-    if (o->isWidgetType() && static_cast<const QWidget*>(o)->isVisible() && !static_cast<const QWidget*>(o)->isWindow())
-      return true;
-  // Siblings later in a parent's list of children are stacked above.
-  const QWidget* w = this;
-  while (!w->isWindow() && w->parentWidget()) {
-    const QWidget* parent = w->parentWidget();
-    const QRect mine(mapTo(parent, QPoint(0, 0)), size());
-    const QObjectList& siblings = parent->children();
-    for (qsizetype i = siblings.indexOf(const_cast<QWidget*>(w)) + 1; i < siblings.size(); ++i) {
-      const QObject* o = siblings[i];
-      if (!o->isWidgetType()) continue;
-      const auto* sibling = static_cast<const QWidget*>(o);
-      if (sibling->isVisible() && !sibling->isWindow() && sibling->geometry().intersects(mine)) return true;
-    }
-    w = parent;
-  }
-  return false;
-}
-
-void PlayfieldWidget::noteRoad(const char* reason, WId window) {
-  if (reason == lastReason_ && window == lastWindow_) return;
-  lastReason_ = reason;
-  lastWindow_ = window;
-  if (window)
-    qCInfo(lcRoad, "X11 road: put through shared memory into window 0x%lx (%s)", static_cast<unsigned long>(window), reason);
-  else
-    qCInfo(lcRoad, "Qt's repaint: %s", reason);
-}
-
-// Qt's repaint of a few dozen rectangles costs far more than the pixels: an update
-// request posted and dispatched, the paint machinery, and under X11 a round trip to the
-// server before every paint into the shared backing store. On the straight road the
-// surface paints into memory the server reads, and the rectangles go to it as two
-// requests: no copy, no round trip, no paint event.
-bool PlayfieldWidget::putStraight(int count) {
-  if (roadOff_) {
-    noteRoad("the X11 road is turned off by TOVARIN_NO_X11_ROAD");
-    return false;
-  }
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-    noteRoad("the window system is not X11");
-    return false;
-  }
-  QWindow* top = window()->windowHandle();
-  if (!top || !top->isExposed() || !isVisible() || !updatesEnabled()) {
-    noteRoad("the window is not shown");
-    return false;
-  }
-  if (top->devicePixelRatio() != 1.0) {
-    noteRoad("the screen is scaled: Qt enlarges the playfield");
-    return false;
-  }
-  if (coveredByWidgets()) {
-    noteRoad("a widget lies over the playfield");
-    return false;
-  }
-  const QImage& image = surface_.image();
-  if (image.format() != QImage::Format_RGB32) return false;
-  // Into the playfield's own native window when it has one, else its nearest native
-  // parent's: putting into a parent would be clipped away by the playfield's window.
-  QWidget* host = nativeHost();
-  if (!host) {
-    noteRoad("no native window");
-    return false;
-  }
-  const WId target = host->internalWinId();
-  if (!blit_ || blit_->window() != target) {
-    if (blitTriedFor_ == target) {
-      noteRoad(blitFailure_);
-      return false;
-    }
-    blitTriedFor_ = target;
-    blit_ = X11Blit::Create(target, image.size(), &blitFailure_);
-    if (!blit_) {
-      noteRoad(blitFailure_);
-      return false;
-    }
-    // The surface paints straight into the memory the server reads: nothing to copy.
-    surface_.paintInto(blit_->takeCanvas());
-    // The backing store no longer holds what the window shows here; when the window
-    // system asks for an area again, it must be painted from the surface first.
-    for (QPointer<QWindow>& w : watched_)
-      if (w) w->removeEventFilter(this);
-    watched_[0] = top;
-    watched_[1] = host->windowHandle();
-    for (QPointer<QWindow>& w : watched_)
-      if (w) w->installEventFilter(this);
-  }
-  noteRoad(host == this ? "the playfield's own window" : "the playfield's nearest native parent", target);
-  blit_->put(image, rects_.data(), count, host == this ? QPoint(0, 0) : mapTo(host, QPoint(0, 0)));
-  storeBehind_ = true;
-  return true;
-}
-
-bool PlayfieldWidget::eventFilter(QObject* watched, QEvent* event) {
-  // Runs before the window's own handling, which flushes its backing store to the screen.
-  if (event->type() == QEvent::Expose && storeBehind_) update();
-  return QWidget::eventFilter(watched, event);
 }
 
 int PlayfieldWidget::WholeScale(qreal ratio) { return std::max(1, int(std::floor(ratio + 1e-6))); }
