@@ -5,7 +5,9 @@ lines for scripts/bench.sh. Ways (tovarin_wayland_window MODE): a QWindow with i
 QBackingStore flushing each tick's region (store), the same paced by the compositor's frame
 callbacks (paced), a QRasterWindow updating the region (raster), a QRasterWindow redrawing
 the whole scene (naive), one pixel changed and flushed a tick (floor), the same at the
-compositor's frames (floorpaced), and the game ticking unseen with no hand-over (tick).
+compositor's frames (floorpaced), the game ticking unseen with no hand-over (tick), and the
+game's own road beside them: the scene through its shared-memory subsurface (subsurface)
+and one pixel a tick that way (floorsub).
 
 CPU time is read from /proc/<pid>/task/*/schedstat (all threads) after two seconds of
 warm-up; each way runs RUNS times (default 3) and the medians of the shares and of the
@@ -28,7 +30,7 @@ seconds = int(args[1]) if len(args) > 1 else 15
 runs = int(args[2]) if len(args) > 2 else 3
 bench = os.path.join(build, "bench")
 renderer = os.environ.get("TOVARIN_WESTON_RENDERER", "pixman")
-modes = os.environ.get("TOVARIN_WAYLAND_MODES", "store paced raster naive floor floorpaced tick").split()
+modes = os.environ.get("TOVARIN_WAYLAND_MODES", "store paced raster naive floor floorpaced tick subsurface floorsub").split()
 
 
 def cpu_ns(pid):

@@ -147,7 +147,8 @@ for line in open(sys.argv[1]):
 names = {"STORE": "QWindow + QBackingStore, tick's region", "PACED": "the same at the compositor's frames",
          "RASTER": "QRasterWindow, tick's region", "NAIVE": "QRasterWindow, whole scene redrawn",
          "FLOOR": "one pixel flushed a tick (floor)", "FLOORPACED": "one pixel at the compositor's frames",
-         "TICK": "the game's work unseen, no hand-over"}
+         "TICK": "the game's work unseen, no hand-over",
+         "SUBSURFACE": "the game's own subsurface, tick's tiles", "FLOORSUB": "one pixel a tick, own subsurface"}
 if v:
     print("Qt's own ways under weston, CPU share beside the plain loop (medians):")
     for key, text in names.items():

@@ -19,7 +19,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = 1.0-1 ] || fail "Version is $(field Version)"
 [ "$(field Section)" = games ] || fail "Section is $(field Section)"
 depends=$(field Depends)
-for dep in libqt6widgets6 libqt6multimedia6 libqt6gui6 libc6 fonts-ipafont-gothic fonts-ipafont-mincho; do
+for dep in libqt6widgets6 libqt6multimedia6 libqt6gui6 libc6 fonts-ipafont-gothic fonts-ipafont-mincho \
+           libwayland-client0 qt6-base-abi; do
   grep -q "\b$dep\b" <<<"$depends" || fail "Depends lacks $dep: $depends"
 done
 
