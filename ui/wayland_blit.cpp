@@ -180,9 +180,7 @@ WaylandBlit::Buffer* WaylandBlit::freeBuffer() {
   return &b;
 }
 
-void WaylandBlit::placeAt(QPoint offset) {
-  // Synchronized, the new place and the picture there appear together at the window's
-  // next commit; the frame callback of that commit says when to let go again.
+void WaylandBlit::synchronize() {
   if (desync_) {
     wl_subsurface_set_sync(subsurface_);
     desync_ = false;
@@ -191,6 +189,12 @@ void WaylandBlit::placeAt(QPoint offset) {
     wl_callback_destroy(placing_);
     placing_ = nullptr;
   }
+}
+
+void WaylandBlit::placeAt(QPoint offset) {
+  // Synchronized, the new place and the picture there appear together at the window's
+  // next commit; the frame callback of that commit says when to let go again.
+  synchronize();
   wl_subsurface_set_position(subsurface_, offset.x(), offset.y());
   offset_ = offset;
   placed_ = true;
@@ -259,14 +263,7 @@ void WaylandBlit::commit(Buffer& buffer) {
 
 bool WaylandBlit::hide() {
   if (!mapped_) return false;
-  if (desync_) {
-    wl_subsurface_set_sync(subsurface_);
-    desync_ = false;
-  }
-  if (placing_) {
-    wl_callback_destroy(placing_);
-    placing_ = nullptr;
-  }
+  synchronize();
   wl_surface_attach(surface_, nullptr, 0, 0);
   wl_surface_commit(surface_);
   mapped_ = false;

@@ -72,6 +72,8 @@ class WaylandBlit {
  private:
   WaylandBlit() = default;
   Buffer* freeBuffer();
+  // Back to moving with the window's commits, no longer waiting to be shown.
+  void synchronize();
   void placeAt(QPoint offset);
   void commit(Buffer& buffer);
   static void Released(void* data, wl_buffer* buffer);

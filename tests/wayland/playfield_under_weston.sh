@@ -19,9 +19,8 @@
 set -euo pipefail
 game=$1 tool=$2 find=$3 stages=$(realpath "$4")
 
-for program in weston weston-screenshooter; do
-  command -v "$program" >/dev/null || { echo "SKIP: $program is not installed (scripts/deps.sh installs it)"; exit 77; }
-done
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/weston_server.sh"
 
 work=$(mktemp -d)
 weston_pid="" game_pid=""
@@ -42,27 +41,7 @@ fail() {
   exit 1
 }
 
-# A runtime folder of our own (Wayland wants it private), so nothing of the desktop is used.
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 0700 "$XDG_RUNTIME_DIR"
-unset DISPLAY
-
-start_weston() {  # $1: a name for its logs
-  local socket="tovarin-test-$$-$1"
-  weston --backend=headless-backend.so --use-pixman --width=1024 --height=768 --socket="$socket" \
-    --idle-time=0 --debug --no-config --log="$work/$1.weston.log" >"$work/$1.weston.out" 2>&1 &
-  weston_pid=$!
-  for _ in $(seq 100); do
-    [ -S "$XDG_RUNTIME_DIR/$socket" ] && break
-    kill -0 "$weston_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  [ -S "$XDG_RUNTIME_DIR/$socket" ] || {
-    echo "SKIP: weston could not start: $(tail -n 5 "$work/$1.weston.out" "$work/$1.weston.log" 2>/dev/null)"
-    exit 77
-  }
-  export WAYLAND_DISPLAY="$socket"
-}
+use_private_runtime
 
 capture() {  # writes the whole screen to $work/$1.png
   rm -f "$work"/shots/*.png

@@ -18,20 +18,12 @@
 #include "ui/tests/firing_window.h"
 
 using namespace tovarin;
+using tovarin::uitest::ExpectStraight;
 using tovarin::uitest::FiringStage;
+using tovarin::uitest::PaintCounter;
 using tovarin::uitest::Quiet;
 
 namespace {
-
-struct PaintCounter : QObject {
-  int paints = 0;
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Paint) ++paints;
-    return false;
-  }
-};
-
-bool ExpectStraight() { return qgetenv("TOVARIN_EXPECT_ROAD") == "straight"; }
 
 // The whole screen as weston shows it (null when the screenshooter fails).
 QImage Screen() {

@@ -1,6 +1,9 @@
 #pragma once
-// What the window tests share: dialogs that answer at once, and a stage that fires on
-// every tick.
+// What the window tests share: dialogs that answer at once, a stage that fires on every
+// tick, and what tells which road the playfield took.
+#include <QEvent>
+#include <QObject>
+#include <QtGlobal>
 #include <cstdint>
 
 #include "core/game_state.h"
@@ -32,5 +35,17 @@ inline void FiringStage(GameState& s) {
   o.steps[1] = {static_cast<std::uint8_t>(MotionKind::Shift), 1, 0, 0, 200};
   o.stepEnd = 2;
 }
+
+// Counts the paint events of the widget it filters: on a straight road the playfield gets none.
+struct PaintCounter : QObject {
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+// Whether the test runs where the straight road is expected (TOVARIN_EXPECT_ROAD=straight).
+inline bool ExpectStraight() { return qgetenv("TOVARIN_EXPECT_ROAD") == "straight"; }
 
 }  // namespace tovarin::uitest

@@ -27,23 +27,15 @@
 #include "ui/tests/firing_window.h"
 
 using namespace tovarin;
+using tovarin::uitest::ExpectStraight;
 using tovarin::uitest::FiringStage;
+using tovarin::uitest::PaintCounter;
 using tovarin::uitest::Quiet;
 
 namespace {
 
 // A stage whose objects stand still and whose ammunition has four digits.
 const QString kStillStage = QStringLiteral(TOVARIN_TEST_STAGES "/STILL.TVD");
-
-struct PaintCounter : QObject {
-  int paints = 0;
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Paint) ++paints;
-    return false;
-  }
-};
-
-bool ExpectStraight() { return qgetenv("TOVARIN_EXPECT_ROAD") == "straight"; }
 
 xcb_connection_t* Connection() {
   return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
