@@ -24,6 +24,8 @@ import sys
 import tempfile
 import time
 
+from bench_cpu import cpu_ns
+
 args = sys.argv[1:]
 build = os.path.abspath(args[0])
 seconds = int(args[1]) if len(args) > 1 else 15
@@ -31,17 +33,6 @@ runs = int(args[2]) if len(args) > 2 else 3
 bench = os.path.join(build, "bench")
 renderer = os.environ.get("TOVARIN_WESTON_RENDERER", "pixman")
 modes = os.environ.get("TOVARIN_WAYLAND_MODES", "store paced raster naive floor floorpaced tick subsurface floorsub").split()
-
-
-def cpu_ns(pid):
-    total = 0
-    for task in os.listdir(f"/proc/{pid}/task"):
-        try:
-            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
-                total += int(f.read().split()[0])
-        except OSError:
-            pass  # a thread that has just ended
-    return total
 
 
 def shares(commands, env):

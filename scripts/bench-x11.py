@@ -46,6 +46,8 @@ import sys
 import tempfile
 import time
 
+from bench_cpu import cpu_ns
+
 args = sys.argv[1:]
 mode = args.pop(0) if args and args[0].startswith("--") else "--x11"
 build = os.path.abspath(args[0])
@@ -71,17 +73,6 @@ def start_xvfb():
         number += chunk
     os.close(r)
     return xvfb, ":" + number.decode().strip()
-
-
-def cpu_ns(pid):
-    total = 0
-    for task in os.listdir(f"/proc/{pid}/task"):
-        try:
-            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
-                total += int(f.read().split()[0])
-        except OSError:
-            pass  # a thread that has just ended
-    return total
 
 
 def first_frame_ms(program, env, cwd):

@@ -58,10 +58,10 @@ void GameTimer::start() {
     // One periodic timer on the tick grid: no re-arming, and the kernel keeps the phase.
     const std::int64_t first = std::chrono::duration_cast<std::chrono::nanoseconds>(started_.time_since_epoch()).count() +
                                kTickPeriodNs;
-    itimerspec spec{};
-    spec.it_value = {time_t(first / 1'000'000'000), long(first % 1'000'000'000)};
-    spec.it_interval = {0, long(kTickPeriodNs)};
-    if (::timerfd_settime(timerFd_, TFD_TIMER_ABSTIME, &spec, nullptr) == 0) {
+    itimerspec grid{};
+    grid.it_value = {time_t(first / 1'000'000'000), long(first % 1'000'000'000)};
+    grid.it_interval = {0, long(kTickPeriodNs)};
+    if (::timerfd_settime(timerFd_, TFD_TIMER_ABSTIME, &grid, nullptr) == 0) {
       notifier_->setEnabled(true);
       return;
     }
