@@ -77,7 +77,10 @@ bool PlayfieldWidget::putStraight(int count) {
   QWindow* top = window()->windowHandle();
   if (!top || !top->isExposed() || !isVisible() || !updatesEnabled()) {
     dropWaylandRoad();
-    noteRoad(Road::kQt, "the window is not shown");
+    // Nothing is shown yet (or any more), so no road is taken: the choice is said once
+    // the window is exposed, and said again when it is shown after being hidden.
+    lastReason_ = nullptr;
+    lastTarget_ = nullptr;
     return false;
   }
   // Into the playfield's own native window when it has one, else its nearest native
