@@ -63,6 +63,15 @@ void PlayfieldWidget::noteRoad(Road road, const char* reason, const void* target
 // into a fresh buffer for every frame. On the straight roads only the changed areas travel,
 // with no paint event (see X11Blit and WaylandBlit).
 bool PlayfieldWidget::putStraight(int count) {
+  QWindow* top = window()->windowHandle();
+  if (!top || !top->isExposed() || !isVisible() || !updatesEnabled()) {
+    dropWaylandRoad();
+    // Nothing is shown yet (or any more), so no road is taken: the choice is said once
+    // the window is exposed, and said again when it is shown after being hidden.
+    lastReason_ = nullptr;
+    lastTarget_ = nullptr;
+    return false;
+  }
   const QString system = QGuiApplication::platformName();
   const bool x11 = system == QLatin1String("xcb");
   if (!x11 && !system.startsWith(QLatin1String("wayland"))) {
@@ -72,15 +81,6 @@ bool PlayfieldWidget::putStraight(int count) {
   if (x11 ? x11Off_ : waylandOff_) {
     noteRoad(Road::kQt, x11 ? "the X11 road is turned off by TOVARIN_NO_X11_ROAD"
                             : "the Wayland road is turned off by TOVARIN_NO_WAYLAND_ROAD");
-    return false;
-  }
-  QWindow* top = window()->windowHandle();
-  if (!top || !top->isExposed() || !isVisible() || !updatesEnabled()) {
-    dropWaylandRoad();
-    // Nothing is shown yet (or any more), so no road is taken: the choice is said once
-    // the window is exposed, and said again when it is shown after being hidden.
-    lastReason_ = nullptr;
-    lastTarget_ = nullptr;
     return false;
   }
   // Into the playfield's own native window when it has one, else its nearest native

@@ -39,8 +39,9 @@ QImage Screen() {
   return QImage(dir.filePath(shots.first())).convertToFormat(QImage::Format_RGB32);
 }
 
-// Whether the screen shows `frame` somewhere within a few seconds (the compositor shows a
-// commit at its next repaint), and where; else what it shows instead, for the message.
+// Whether the screen shows `frame` somewhere within ten seconds (the compositor shows a
+// commit at its next repaint, later on a loaded machine), and where; else what it shows
+// instead, for the message.
 bool Shows(const QImage& frame, QString& what, QPoint* where = nullptr) {
   QElapsedTimer clock;
   clock.start();
@@ -57,7 +58,7 @@ bool Shows(const QImage& frame, QString& what, QPoint* where = nullptr) {
       }
     }
     QTest::qWait(100);
-  } while (clock.elapsed() < 5000);
+  } while (clock.elapsed() < 10000);
   return false;
 }
 

@@ -16,7 +16,6 @@ wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tovarin v1\.0$' | 
 xdotool windowfocus --sync "$wid"
 eval "$(xdotool getwindowgeometry --shell "$wid")"  # X Y WIDTH HEIGHT
 xdotool mousemove $((X + 200)) $((Y + HEIGHT - 200))
-sleep 0.5
 
 # The playfield is the bottom 400 × 400 of the window; the menu bar lies above it.
 field_top=$((HEIGHT - 400))
@@ -60,7 +59,14 @@ hold() {  # a key held long enough for many game ticks
   sleep 0.2
 }
 
-grab_window before
+# The picture every later one is compared with: the first frame painted (the turret on
+# the playfield), and painted whole (two grabs in a row agree), however long a loaded
+# machine takes to show it.
+field_settled() {
+  grab_window before && python3 "$compare" drawn "$work/before.xwd" 0 "$field_top" 400 400 &&
+    sleep 0.2 && grab_window before_again && same_field before before_again
+}
+eventually field_settled || fail "the playfield was not painted, or kept changing with no key down"
 [ -z "$(open_menus)" ] || fail "a menu is open at start"
 
 # Alt: the menu bar takes the keyboard and shows it; → and ← move along it.

@@ -2,8 +2,10 @@
 """Compares an area of two X window dumps (xwd, ZPixmap).
 
     xwd_area.py same|differ A.xwd B.xwd LEFT TOP WIDTH HEIGHT
+    xwd_area.py drawn A.xwd LEFT TOP WIDTH HEIGHT
 
-Exits 0 when the area's pixels are the same (or differ, as asked), 1 otherwise."""
+Exits 0 when the area's pixels are the same (or differ, as asked), or for `drawn` when
+the area holds more than one colour (something has been painted there); 1 otherwise."""
 import struct
 import sys
 
@@ -28,6 +30,15 @@ def area(dump, left, top, w, h):
 
 
 def main():
+    if sys.argv[1] == "drawn":
+        left, top, w, h = (int(v) for v in sys.argv[3:7])
+        dump = read_xwd(sys.argv[2])
+        pixels, bpp = area(dump, left, top, w, h), dump[3]
+        colours = {pixels[i:i + bpp] for i in range(0, len(pixels), bpp)}
+        if len(colours) > 1:
+            return 0
+        print(f"{sys.argv[2]}: the area {left},{top} {w}x{h} is one plain colour")
+        return 1
     want, a, b = sys.argv[1], sys.argv[2], sys.argv[3]
     left, top, w, h = (int(v) for v in sys.argv[4:8])
     same = area(read_xwd(a), left, top, w, h) == area(read_xwd(b), left, top, w, h)

@@ -204,7 +204,8 @@ class MainWindowTest : public QObject {
     int ticksWhileOpen = 0;
     d.whileOpen = [&] {
       QMetaObject::Connection c = connect(form.timer1(), &ui::GameTimer::tick, [&] { ++ticksWhileOpen; });
-      QTest::qWait(120);
+      // However slowly a loaded machine runs the loop, a tick arrives while the box is open.
+      QTest::qWaitFor([&] { return ticksWhileOpen > 0; }, 10000);
       disconnect(c);
     };
     d.answer = mb::AnswerNo;

@@ -164,7 +164,7 @@ QString Difference(const QImage& shown, const QImage& expected) {
   do {                                                                                             \
     const QImage expected_ = OnThisScreen((frame), Scale(form));                                   \
     QTRY_VERIFY2_WITH_TIMEOUT(ShownPlayfield(form) == expected_,                                  \
-                              qPrintable(Difference(ShownPlayfield(form), expected_)), 3000);      \
+                              qPrintable(Difference(ShownPlayfield(form), expected_)), 10000);      \
   } while (false)
 
 // The frame the stage tool draws for `stage` after `ticks` ticks.
@@ -275,6 +275,43 @@ class PlayfieldUnderXTest : public QObject {
       COMPARE_SHOWN(form, frame);
       QCOMPARE(form.playfield()->putsStraight(), ExpectStraight());
     }
+  }
+
+  // The road log names a road only for a window that shows the playfield: nothing for
+  // changes committed before the window is first shown (a game started on a stage ticks
+  // before its window is exposed), one line once it is shown, and the same line again
+  // when it is shown after being hidden; never a line for the hidden window.
+  void theRoadIsSaidOnlyForAShownWindow() {
+    static QStringList roads;
+    roads.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& message) {
+          if (qstrcmp(context.category, "tovarin.road") == 0) roads << message;
+        });
+    QLoggingCategory::setFilterRules(QStringLiteral("tovarin.road=true"));
+    const auto restore = qScopeGuard([previous] {
+      QLoggingCategory::setFilterRules(QString());
+      qInstallMessageHandler(previous);
+    });
+    ui::MainWindow form(Quiet());
+    form.surface().DrawBullet(100, 100);
+    form.playfield()->commitChanges();
+    QVERIFY2(roads.isEmpty(), qPrintable(roads.join(u'\n')));
+    Show(form);
+    form.surface().EraseBullet(100, 100, kWhite);
+    form.playfield()->commitChanges();
+    QCOMPARE(roads.size(), qsizetype(1));
+    form.hide();
+    QCoreApplication::processEvents();
+    form.surface().DrawBullet(120, 100);
+    form.playfield()->commitChanges();
+    QCOMPARE(roads.size(), qsizetype(1));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.surface().EraseBullet(120, 100, kWhite);
+    form.playfield()->commitChanges();
+    QCOMPARE(roads.size(), qsizetype(2));
+    QCOMPARE(roads[1], roads[0]);
   }
 
   // A native window made for the playfield once it is shown (as winId() does) takes the
