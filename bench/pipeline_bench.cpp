@@ -92,7 +92,7 @@ void BM_PartRepaintOnly(benchmark::State& state) {
   for (int t = 0; t < 10; ++t) form->onTimer1Tick();
   QCoreApplication::processEvents();
   form->game().Tick();
-  std::array<QRect, ui::DirtyTiles::kMaxRects> changes;
+  std::vector<QRect> changes;
   const int n = form->playfield()->pendingChanges().rects(changes);
   for (auto _ : state) {
     for (int i = 0; i < n; ++i) form->playfield()->SurfaceChanged(changes[i]);

@@ -11,18 +11,9 @@
 
 namespace tovarin::ui {
 
-namespace {
-
-bool TurnedOff(const char* variable) {
-  const QByteArray value = qgetenv(variable);
-  return !value.isEmpty() && value != "0";
-}
-
-}  // namespace
-
 PlayfieldWidget::PlayfieldWidget(PlayfieldSurface& surface, QWidget* parent)
-    : QWidget(parent), surface_(surface), x11Off_(TurnedOff(kNoX11RoadVariable)),
-      waylandOff_(TurnedOff(kNoWaylandRoadVariable)) {
+    : QWidget(parent), surface_(surface), dirty_(surface.image().size()),
+      rects_(std::size_t(dirty_.maxRects())), road_(*this, surface) {
   setObjectName(QStringLiteral("Playfield"));
   setFixedSize(PlayfieldSurface::kSize, PlayfieldSurface::kSize);
   // Every pixel comes from the surface: no background fill before painting.
@@ -47,16 +38,7 @@ void PlayfieldWidget::commitChanges() {
   const int n = dirty_.rects(rects_);
   dirty_.clear();
   if (!screenCanShow()) return;  // nothing can be painted there (the window has said so)
-  wentStraight_ = putStraight(n);
-  if (wentStraight_) return;
-  if (devicePixelRatioF() != WholeScale(devicePixelRatioF())) {
-    update();  // the playfield does not lie where the changed areas' logical places are
-  } else if (n == 1) {
-    update(rects_[0]);
-  } else {
-    region_.setRects(rects_.data(), n);
-    update(region_);
-  }
+  wentStraight_ = road_.present(std::span<const QRect>(rects_.data(), std::size_t(n)));
 }
 
 int PlayfieldWidget::WholeScale(qreal ratio) { return std::max(1, int(std::floor(ratio + 1e-6))); }

@@ -115,6 +115,10 @@ std::unique_ptr<WaylandBlit> WaylandBlit::Create(QWindow* window, QSize size, co
   blit->pool_ = wl_shm_create_pool(blit->shm_, fd, int32_t(blit->bytes_));
   close(fd);  // the compositor has its own descriptor once the request is sent
   blit->buffersOwned_.reset(new Buffer[kMaxBuffers]);
+  // Tile grids over the picture's size, and room for the most rectangles they can give.
+  for (int i = 0; i < kMaxBuffers; ++i) blit->buffersOwned_[i].stale = DirtyTiles(size);
+  blit->unshown_ = DirtyTiles(size);
+  blit->rects_.resize(std::size_t(blit->unshown_.maxRects()));
 
   blit->surface_ = wl_compositor_create_surface(blit->compositor_);
   // No input: the pointer and keys keep going to the window beneath. Opaque: the compositor

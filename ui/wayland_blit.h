@@ -17,8 +17,8 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
-#include <array>
 #include <memory>
+#include <vector>
 
 #include "ui/dirty_tiles.h"
 
@@ -63,8 +63,6 @@ class WaylandBlit {
   // Returns whether it was on the screen.
   bool hide();
 
-  // Buffers made so far (at most kMaxBuffers).
-  int buffers() const { return bufferCount_; }
   static constexpr int kMaxBuffers = 3;
 
   struct Buffer;
@@ -97,7 +95,7 @@ class WaylandBlit {
   int bufferCount_ = 0;
   // Changes no commit has shown yet (a tick with no free buffer leaves them for the next).
   DirtyTiles unshown_;
-  std::array<QRect, DirtyTiles::kMaxRects> rects_;
+  std::vector<QRect> rects_;
   QPoint offset_;
   bool placed_ = false;   // the window's surface has been asked to commit at offset_
   bool desync_ = false;

@@ -38,10 +38,19 @@ struct PaintCounter : QObject {
 };
 
 QRegion RegionOf(const DirtyTiles& tiles) {
-  std::array<QRect, DirtyTiles::kMaxRects> rects;
+  std::vector<QRect> rects;
   QRegion r;
   r.setRects(rects.data(), tiles.rects(rects));
   return r;
+}
+
+// The tiles an area touches on a picture of `size`, the edge tiles cut to the picture.
+QRegion TilesOf(QRect area, QSize size) {
+  const QRect on = area & QRect(QPoint(0, 0), size);
+  if (on.isEmpty()) return {};
+  constexpr int T = DirtyTiles::kTile;
+  return QRect(QPoint(on.left() / T * T, on.top() / T * T), QPoint(on.right() / T * T + T - 1, on.bottom() / T * T + T - 1)) &
+         QRect(QPoint(0, 0), size);
 }
 
 // What the window system was last handed for this window (the offscreen platform keeps it).
@@ -83,7 +92,7 @@ class WindowPipelineTest : public QObject {
   void tilesCoverExactlyTheTouchedTiles() {
     QFETCH(QList<QRect>, areas);
     QFETCH(QRegion, expected);
-    DirtyTiles tiles;
+    DirtyTiles tiles(QSize(400, 400));
     for (const QRect& a : areas) tiles.add(a);
     QCOMPARE(tiles.empty(), expected.isEmpty());
     QCOMPARE(RegionOf(tiles), expected);
@@ -92,26 +101,66 @@ class WindowPipelineTest : public QObject {
     QCOMPARE(RegionOf(tiles), QRegion());
   }
 
+  // The grid takes the picture's size: tiles cut where the picture ends, and rows of more
+  // tiles than one 64-bit word holds.
+  void tilesFollowThePicturesSize_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QList<QRect>>("areas");
+    QTest::addColumn<QRegion>("expected");
+    constexpr int T = DirtyTiles::kTile;
+    QTest::newRow("edge tiles cut to the picture") << QSize(410, 37) << QList<QRect>{QRect(405, 30, 20, 20)}
+                                                   << QRegion(400, 16, 10, 21);
+    QTest::newRow("beyond the picture, inside the last whole tile")
+        << QSize(410, 37) << QList<QRect>{QRect(412, 0, 3, 3), QRect(0, 40, 3, 3)} << QRegion();
+    QTest::newRow("a run across two words") << QSize(1100, 32) << QList<QRect>{QRect(60 * T, T, 8 * T, T)}
+                                            << QRegion(60 * T, T, 8 * T, T);
+    QTest::newRow("the last word's tiles, cut") << QSize(1100, 40)
+                                                << QList<QRect>{QRect(0, 0, T, T), QRect(1000, 0, 300, T)}
+                                                << (QRegion(0, 0, T, T) + QRegion(62 * T, 0, 1100 - 62 * T, T));
+    QTest::newRow("one pixel") << QSize(1, 1) << QList<QRect>{QRect(-5, -5, 50, 50)} << QRegion(0, 0, 1, 1);
+    QTest::newRow("no picture") << QSize(0, 0) << QList<QRect>{QRect(0, 0, 50, 50)} << QRegion();
+  }
+
+  void tilesFollowThePicturesSize() {
+    QFETCH(QSize, size);
+    QFETCH(QList<QRect>, areas);
+    QFETCH(QRegion, expected);
+    DirtyTiles tiles(size);
+    QCOMPARE(tiles.size(), size.isEmpty() ? QSize() : size);
+    for (const QRect& a : areas) tiles.add(a);
+    QCOMPARE(tiles.empty(), expected.isEmpty());
+    QCOMPARE(RegionOf(tiles), expected);
+    for (const QRect& r : expected) QVERIFY(tiles.marked(r.left(), r.top()) && tiles.marked(r.right(), r.bottom()));
+    QVERIFY(!tiles.marked(size.width(), 0) && !tiles.marked(0, size.height()));
+  }
+
+  void tilesMakeAValidRegionForAnyMix_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("playfield") << QSize(400, 400);
+    QTest::newRow("cut edges") << QSize(410, 37);
+    QTest::newRow("two words a row") << QSize(1100, 60);
+    QTest::newRow("one tile") << QSize(16, 16);
+  }
+
   void tilesMakeAValidRegionForAnyMix() {
     // The rectangles must be banded, sorted and apart, or QRegion would misread them:
     // compare against the region built by uniting the tiles one at a time.
+    QFETCH(QSize, size);
     std::mt19937 rng(12);
-    std::uniform_int_distribution<int> pos(-40, 440), size(0, 60), count(1, 300);
+    std::uniform_int_distribution<int> x(-40, size.width() + 40), y(-40, size.height() + 40), extent(0, 60),
+        count(1, 300);
+    std::vector<QRect> rects;
     for (int round = 0; round < 200; ++round) {
-      DirtyTiles tiles;
+      DirtyTiles tiles(size);
       QRegion united;
       const int n = count(rng);
       for (int i = 0; i < n; ++i) {
-        const QRect a(pos(rng), pos(rng), size(rng), size(rng));
+        const QRect a(x(rng), y(rng), extent(rng), extent(rng));
         tiles.add(a);
-        const QRect on = a & QRect(0, 0, 400, 400);
-        if (on.isEmpty()) continue;
-        constexpr int T = DirtyTiles::kTile;
-        united += QRect(QPoint(on.left() / T * T, on.top() / T * T),
-                        QPoint(on.right() / T * T + T - 1, on.bottom() / T * T + T - 1));
+        united += TilesOf(a, size);
       }
-      std::array<QRect, DirtyTiles::kMaxRects> rects;
       const int made = tiles.rects(rects);
+      QVERIFY(made <= tiles.maxRects());
       for (int i = 1; i < made; ++i) {
         const bool sameBand = rects[i].top() == rects[i - 1].top();
         QVERIFY(sameBand ? rects[i].left() > rects[i - 1].right() + 1 : rects[i].top() > rects[i - 1].bottom());
@@ -119,6 +168,34 @@ class WindowPipelineTest : public QObject {
       }
       QCOMPARE(RegionOf(tiles), united);
     }
+  }
+
+  // A checkerboard of tiles: no two rows alike and no two marked tiles side by side, so
+  // each marked tile is a rectangle of its own, as many as a grid gives; written into a
+  // vector too small for them at first.
+  void aCheckerboardGivesEveryTileItsOwnRectangle_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("playfield") << QSize(400, 400) << 13 * 13 + 12 * 12;
+    QTest::newRow("two words a row, cut") << QSize(1100, 33) << 35 + 34 + 35;
+    QTest::newRow("a tile and a pixel") << QSize(17, 17) << 2;
+  }
+
+  void aCheckerboardGivesEveryTileItsOwnRectangle() {
+    QFETCH(QSize, size);
+    QFETCH(int, expected);
+    constexpr int T = DirtyTiles::kTile;
+    DirtyTiles tiles(size);
+    QRegion marked;
+    for (int r = 0; r * T < size.height(); ++r)
+      for (int c = r % 2; c * T < size.width(); c += 2) {
+        tiles.add(QRect(c * T, r * T, 1, 1));
+        marked += TilesOf(QRect(c * T, r * T, 1, 1), size);
+      }
+    std::vector<QRect> rects(1);
+    QCOMPARE(tiles.rects(rects), expected);
+    QVERIFY(expected <= tiles.maxRects());
+    QCOMPARE(RegionOf(tiles), marked);
   }
 
   void changesReachTheScreenOnlyWhenCommitted() {
@@ -134,6 +211,7 @@ class WindowPipelineTest : public QObject {
     surface.DrawSprite(5, 50, 300);
     QCoreApplication::processEvents();
     QCOMPARE(counter.paints, 0);
+    QCOMPARE(w.pendingChanges().size(), surface.image().size());
     QVERIFY(!w.pendingChanges().empty());
     QVERIFY(w.pendingChanges().marked(30, 40) && w.pendingChanges().marked(330, 90));
     w.commitChanges();
