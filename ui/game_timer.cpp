@@ -3,10 +3,8 @@
 #include <QSocketNotifier>
 #include <algorithm>
 
-#ifdef __linux__
 #include <sys/timerfd.h>
 #include <unistd.h>
-#endif
 
 namespace tovarin::ui {
 
@@ -26,7 +24,6 @@ GameTimer::GameTimer(QObject* parent) : QObject(parent) {
   timer_.setSingleShot(true);
   timer_.setTimerType(Qt::PreciseTimer);
   connect(&timer_, &QTimer::timeout, this, &GameTimer::wake);
-#ifdef __linux__
   // steady_clock is CLOCK_MONOTONIC here, so its times can arm the timerfd directly.
   timerFd_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
   if (timerFd_ >= 0) {
@@ -34,14 +31,11 @@ GameTimer::GameTimer(QObject* parent) : QObject(parent) {
     notifier_->setEnabled(false);
     connect(notifier_, &QSocketNotifier::activated, this, &GameTimer::wake);
   }
-#endif
 }
 
 GameTimer::~GameTimer() {
-#ifdef __linux__
   delete notifier_;
   if (timerFd_ >= 0) ::close(timerFd_);
-#endif
 }
 
 std::int64_t GameTimer::elapsedNs() const {
@@ -53,7 +47,6 @@ void GameTimer::start() {
   active_ = true;
   schedule_.reset();
   started_ = std::chrono::steady_clock::now();
-#ifdef __linux__
   if (notifier_) {
     // One periodic timer on the tick grid: no re-arming, and the kernel keeps the phase.
     const std::int64_t first = std::chrono::duration_cast<std::chrono::nanoseconds>(started_.time_since_epoch()).count() +
@@ -68,31 +61,26 @@ void GameTimer::start() {
     delete notifier_;  // an unusable clock: the QTimer from now on
     notifier_ = nullptr;
   }
-#endif
   timer_.start(int(kTickPeriodNs / 1'000'000));
 }
 
 void GameTimer::stop() {
   active_ = false;
   timer_.stop();
-#ifdef __linux__
   if (notifier_) {
     notifier_->setEnabled(false);
     const itimerspec off{};
     ::timerfd_settime(timerFd_, 0, &off, nullptr);
   }
-#endif
 }
 
 void GameTimer::wake() {
-#ifdef __linux__
   if (notifier_) {
     // Taken before ticking, so a tick that waits in a modal window is not woken again
     // for the same expiry; how many passed does not matter, the clock says what is due.
     std::uint64_t expiries = 0;
     [[maybe_unused]] const ssize_t got = ::read(timerFd_, &expiries, sizeof expiries);
   }
-#endif
   if (!active_) return;
   const std::int64_t now = elapsedNs();
   schedule_.limitBacklog(now);

@@ -38,9 +38,9 @@ class TickSchedule {
   std::int64_t accounted_ = 0;
 };
 
-// Wakes at the tick times themselves where the system offers a clock that can (a Linux
-// timerfd, to the microsecond), else through a QTimer, which rounds each wait up to a
-// whole millisecond and so wakes up to a millisecond late.
+// Wakes at the tick times themselves through a timerfd, to the microsecond; only where
+// the kernel will not give one, through a QTimer, which rounds each wait up to a whole
+// millisecond and so wakes up to a millisecond late.
 class GameTimer : public QObject {
   Q_OBJECT
  public:
@@ -50,8 +50,6 @@ class GameTimer : public QObject {
   void start();
   void stop();
   bool isActive() const { return active_; }
-  // Whether the wake-ups come from the precise clock rather than a QTimer.
-  bool precise() const { return notifier_ != nullptr; }
 
  signals:
   // One game tick.

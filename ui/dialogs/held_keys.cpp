@@ -29,6 +29,10 @@ FreshKeysOnly::FreshKeysOnly(QWidget* dialog) : QObject(dialog), dialog_(dialog)
 
 FreshKeysOnly::~FreshKeysOnly() { qApp->removeEventFilter(this); }
 
+FreshKeysOnly::Release FreshKeysOnly::ReleaseOf(const QKeyEvent& key, qint64 id) {
+  return {id, key.key(), key.nativeScanCode(), key.timestamp(), key.isAutoRepeat()};
+}
+
 bool FreshKeysOnly::forDialog(QObject* watched) const {
   return watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == dialog_;
 }
@@ -58,7 +62,7 @@ bool FreshKeysOnly::eventFilter(QObject* watched, QEvent* event) {
       }
       return false;
     case QEvent::KeyPress:
-      releasePassing_ = nullptr;
+      releasePassing_.reset();
       if (repeatOfHeldKey(*key, id)) return true;
       if (!key->isAutoRepeat()) {
         pressedHere_.insert(id);
@@ -66,13 +70,13 @@ bool FreshKeysOnly::eventFilter(QObject* watched, QEvent* event) {
       }
       return false;
     default:  // KeyRelease
-      if (event == releasePassing_) return false;
+      if (releasePassing_ == ReleaseOf(*key, id)) return false;
       if (!pressedHere_.contains(id)) {
         heldReleases_.insert(id, key->timestamp());
         return true;
       }
       if (!key->isAutoRepeat()) pressedHere_.remove(id);
-      releasePassing_ = event;
+      releasePassing_ = ReleaseOf(*key, id);
       return false;
   }
 }

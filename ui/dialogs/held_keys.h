@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QHash>
 #include <QSet>
+#include <optional>
 
 class QKeyEvent;
 class QWidget;
@@ -24,15 +25,27 @@ class FreshKeysOnly : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // A release as the key and the moment it stands for. Qt builds key events on the stack,
+  // so the next release often sits where the last one did: its address tells nothing.
+  struct Release {
+    qint64 id;
+    int key;
+    quint32 scanCode;
+    ulong timestamp;
+    bool autoRepeat;
+    bool operator==(const Release&) const = default;
+  };
+  static Release ReleaseOf(const QKeyEvent& key, qint64 id);
+
   bool forDialog(QObject* watched) const;
   bool repeatOfHeldKey(const QKeyEvent& key, qint64 id) const;
 
   QWidget* dialog_;
   QSet<qint64> pressedHere_;            // keys pressed since the dialog was made, until released
   QHash<qint64, ulong> heldReleases_;  // the last release of each key held from before, by time
-  // The release just let through: the same event passed on to the parents of the widget
+  // The release just let through: the same release passed on to the parents of the widget
   // that did not take it is that key's release still, not one of a key held from before.
-  const QEvent* releasePassing_ = nullptr;
+  std::optional<Release> releasePassing_;
 };
 
 }  // namespace tovarin::ui

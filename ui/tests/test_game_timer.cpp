@@ -1,13 +1,28 @@
 // The tick schedule: 64 ticks a second on average, a bounded catch-up, no tick twice.
 #include <QtTest>
+#include <chrono>
+#include <ctime>
+#include <thread>
+#include <vector>
 
 #include "ui/game_timer.h"
 
+using tovarin::ui::kMaxCatchUpTicks;
 using tovarin::ui::kTickPeriodNs;
 using tovarin::ui::TickSchedule;
 
 namespace {
 constexpr std::int64_t kMs = 1'000'000;
+
+std::int64_t Ns(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
+}
+
+std::int64_t ProcessCpuNs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return std::int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
 
 int ClaimAll(TickSchedule& s, std::int64_t now) {
   s.limitBacklog(now);
@@ -83,6 +98,55 @@ class GameTimerTest : public QObject {
     const int stopped = ticks;
     QTest::qWait(100);
     QCOMPARE(ticks, stopped);
+  }
+
+  // Each wake-up takes the clock's expiries: one left unread wakes the loop again at once,
+  // and the process spins at a whole core while the ticks still look right.
+  void wakeUpsLeaveTheLoopIdle() {
+    tovarin::ui::GameTimer timer;
+    int ticks = 0;
+    connect(&timer, &tovarin::ui::GameTimer::tick, [&] { ++ticks; });
+    const auto wallStart = std::chrono::steady_clock::now();
+    const std::int64_t cpuStart = ProcessCpuNs();
+    timer.start();
+    QTRY_VERIFY_WITH_TIMEOUT(ticks >= 128, 30000);  // two seconds of play
+    const std::int64_t cpu = ProcessCpuNs() - cpuStart;
+    const std::int64_t wall = Ns(std::chrono::steady_clock::now() - wallStart);
+    timer.stop();
+    // 128 wake-ups cost a few milliseconds; a spinning loop takes all the time it is given.
+    QVERIFY2(cpu * 10 < wall, qPrintable(QString("%1 ms of CPU in %2 ms").arg(cpu / 1e6).arg(wall / 1e6)));
+  }
+
+  // A wake-up late by less than the catch-up bound runs every tick owed. The loop is
+  // blocked twice for 100 ms (6.4 ticks, within the bound of eight), so the count keeps up
+  // with the clock: the ticks due since the start, and a dozen fewer without the catch-up.
+  void aLateWakeUpCatchesUp() {
+    tovarin::ui::GameTimer timer;
+    int ticks = 0;
+    std::vector<std::chrono::steady_clock::time_point> tickTimes;
+    connect(&timer, &tovarin::ui::GameTimer::tick, [&] {
+      ++ticks;
+      tickTimes.push_back(std::chrono::steady_clock::now());
+      if (ticks == 20 || ticks == 70) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    });
+    const auto start = std::chrono::steady_clock::now();
+    timer.start();
+    QTRY_VERIFY_WITH_TIMEOUT(ticks >= 134, 30000);
+    const std::int64_t due = Ns(std::chrono::steady_clock::now() - start) / kTickPeriodNs;
+    const int counted = ticks;
+    timer.stop();
+    // Only a wake-up later than the bound drops ticks, by design; a busy machine may add
+    // such a stall to the two blocks. A wake-up `gap` after the last owes at most
+    // gap / period + 1 ticks.
+    std::int64_t dropped = 0;
+    for (std::size_t i = 1; i < tickTimes.size(); ++i) {
+      const std::int64_t owed = (Ns(tickTimes[i] - tickTimes[i - 1]) + 1'000'000) / kTickPeriodNs + 1;
+      dropped += std::max<std::int64_t>(0, owed - kMaxCatchUpTicks);
+    }
+    // One tick may be due but not yet woken for; the timer started a moment after `start`.
+    const std::int64_t least = due - 2 - dropped;
+    QVERIFY2(counted <= due && counted >= least,
+             qPrintable(QString("%1 ticks, %2 due, at least %3 expected").arg(counted).arg(due).arg(least)));
   }
 };
 

@@ -10,8 +10,10 @@
 #include <QtTest>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <dirent.h>
 #include <ftw.h>
+#include <iconv.h>
 #include <linux/capability.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -23,6 +25,7 @@
 #include "ui/dialogs/byte_paths.h"
 #include "ui/dialogs/chooser_dialog.h"
 #include "ui/dialogs/file_name_text.h"
+#include "ui/dialogs/tests/key_strokes.h"
 #include "ui/fonts/fonts.h"
 
 using tovarin::ChooserTags;
@@ -105,6 +108,22 @@ void DoubleClick(QListWidget* list, QListWidgetItem* item) {
   // As a real double-click arrives: a press and release, then the double-click.
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
   QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+}
+
+// `name` read as code page 932, when the whole of it reads so.
+std::optional<QString> WholeCodePage932(const QByteArray& name) {
+  const iconv_t cd = ::iconv_open("UTF-8", "CP932");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  QByteArray out(name.size() * 4 + 4, '\0');
+  char* in = const_cast<char*>(name.constData());
+  size_t inLeft = size_t(name.size());
+  char* to = out.data();
+  size_t toLeft = size_t(out.size());
+  const bool whole = ::iconv(cd, &in, &inLeft, &to, &toLeft) != size_t(-1) && inLeft == 0;
+  ::iconv_close(cd);
+  if (!whole) return std::nullopt;
+  out.truncate(out.size() - qsizetype(toLeft));
+  return QString::fromUtf8(out);
 }
 
 }  // namespace
@@ -435,6 +454,7 @@ class ChooserTest : public QObject {
     MakeFile(bytes + "/bad\xff\xfe.TVD", "");          // neither UTF-8 nor code page 932
     MakeFile(bytes + "/bad\xff\xfd.TVD", "");          // the same but for one byte
     MakeFile(bytes + "/utf8\xe5\x90\x8d.TVD", "");     // "名" in UTF-8
+    MakeFile(bytes + "/\xe6\xb1\xba\xe6\x88\xa6.TVD", "");  // "決戦" in UTF-8, and also code page 932
     MakeFile(bytes + "/tab\t.TVD", "");                 // a control character
     QCOMPARE(::mkdir(bytes + "/dir\xff" "bad", 0755), 0);
     MakeFile(bytes + "/dir\xff" "bad/inner.TVD", "");
@@ -454,7 +474,7 @@ class ChooserTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&d));
     QCOMPARE(d.FilePathBytes(), bytes);
     QCOMPARE(Texts(p.file1), (QStringList{"A0_cp932あ.TVD", "bad\\xFF\\xFD.TVD", "bad\\xFF\\xFE.TVD", "linked.TVD",
-                                          "tab\\x09.TVD", "utf8名.TVD"}));
+                                          "tab\\x09.TVD", "utf8名.TVD", "決戦.TVD"}));
     QCOMPARE(Texts(p.dir1), (QStringList{root_, "bytes", "dir\\xFFbad", "folderlink"}));
 
     // Each name leads to exactly its own bytes.
@@ -502,8 +522,6 @@ class ChooserTest : public QObject {
     QTest::addColumn<QString>("shown");
     QTest::newRow("ASCII") << QByteArray("STAGE1.TVD") << "STAGE1.TVD";
     QTest::newRow("UTF-8") << QByteArray("\xe3\x81\x82.TVD") << "あ.TVD";
-    // Valid both ways: UTF-8 comes first, as for the files' own text.
-    QTest::newRow("UTF-8 that is also code page 932") << QByteArray("\xe3\x81\x82") << "あ";
     QTest::newRow("code page 932") << QByteArray("\x83\x58\x83\x65\x81\x5b\x83\x57.TVD") << "ステージ.TVD";
     QTest::newRow("code page 932 half-width kana") << QByteArray("\xbd\xc3\xb0\xbc\xde") << "ｽﾃｰｼﾞ";
     QTest::newRow("no encoding") << QByteArray("dir\xff" "bad") << "dir\\xFFbad";
@@ -516,6 +534,99 @@ class ChooserTest : public QObject {
     QFETCH(QByteArray, name);
     QFETCH(QString, shown);
     QCOMPARE(tovarin::chooser::FileNameText(name), shown);
+  }
+
+  // Most Japanese names in UTF-8 also read whole as code page 932, as other characters:
+  // UTF-8 comes first, as for the files' own text.
+  void utf8NamesThatAlsoReadAsCodePage932_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("決戦.TVD") << "決戦.TVD";
+    QTest::newRow("名前.TVD") << "名前.TVD";
+    QTest::newRow("東京") << "東京";
+  }
+  void utf8NamesThatAlsoReadAsCodePage932() {
+    QFETCH(QString, name);
+    const QByteArray bytes = name.toUtf8();
+    const std::optional<QString> asCp932 = WholeCodePage932(bytes);
+    QVERIFY2(asCp932.has_value(), "the name does not read as code page 932: it shows nothing");
+    QVERIFY(*asCp932 != name);
+    QCOMPARE(tovarin::chooser::FileNameText(bytes), name);
+  }
+
+  // A folder whose path only begins with a volume's path, as /mnt2 does /mnt's, does not
+  // lie on that volume: neither the drive box nor the folder chain takes it so.
+  void aVolumesPathIsNotJustItsFirstLetters_data() {
+    QTest::addColumn<QString>("volume");
+    QTest::addColumn<QString>("beside");
+    QTest::newRow("/mnt2 beside /mnt") << "mnt" << "mnt2";
+    QTest::newRow("/home2 beside /home") << "home" << "home2";
+    QTest::newRow("/media.old beside /media") << "media" << "media.old";
+  }
+  void aVolumesPathIsNotJustItsFirstLetters() {
+    QFETCH(QString, volume);
+    QFETCH(QString, beside);
+    const QString base = root_ + "/volumes";
+    const auto tidy = qScopeGuard([&] { QDir(base).removeRecursively(); });
+    QVERIFY(QDir(base).mkpath(volume + "/inside"));
+    QVERIFY(QDir(base).mkpath(beside + "/stages"));
+    Touch(base + "/" + beside + "/stages/far.TVD");
+
+    QCOMPARE(tovarin::chooser::IsUnder(QFile::encodeName(base + "/" + beside), QFile::encodeName(base + "/" + volume)),
+             false);
+    QCOMPARE(tovarin::chooser::IsUnder(QFile::encodeName(base + "/" + volume + "/inside"),
+                                       QFile::encodeName(base + "/" + volume)),
+             true);
+
+    ChooserTags tags;
+    const QString besideStages = base + "/" + beside + "/stages";
+    ChooserDialog d(besideStages, tags, {{root_, "TEMP"}, {base + "/" + volume, "VOL"}});
+    const Parts p = PartsOf(d);
+    QCOMPARE(d.DriveRoot(), root_);
+    QCOMPARE(Texts(p.dir1), (QStringList{root_, "volumes", beside, "stages"}));
+    QCOMPARE(Texts(p.file1), QStringList{"far.TVD"});
+
+    // Over from the volume itself: the drive box goes back to the volume holding it.
+    p.drive1->setCurrentIndex(1);
+    QCOMPARE(Texts(p.dir1), (QStringList{base + "/" + volume, "inside"}));
+    d.SetDirPath(besideStages);
+    QCOMPARE(d.DriveRoot(), root_);
+    QCOMPARE(Texts(p.dir1), (QStringList{root_, "volumes", beside, "stages"}));
+    p.file1->setCurrentRow(0);
+    d.Ok();
+    QCOMPARE(QString::fromStdString(tags.pathTag), besideStages + "/far.TVD");
+
+    // A folder list told of a volume the folder is not on starts its chain at "/".
+    FolderList list;
+    list.Show("/" + volume.toUtf8(), "/" + beside.toUtf8() + "/stages", {});
+    QCOMPARE(Texts(&list), (QStringList{"/", beside, "stages"}));
+  }
+
+  // A key pressed while the chooser is open repeats as usual: Down held in the folder
+  // list moves on a row at each repeat (and enters nothing).
+  void downHeldInTheFolderListMovesOn_data() {
+    using tovarin::ui::test::RepeatStyle;
+    QTest::addColumn<RepeatStyle>("repeats");
+    QTest::newRow("marked repeats") << RepeatStyle::Marked;
+    QTest::newRow("presses only") << RepeatStyle::PressesOnly;
+    QTest::newRow("repeats read apart") << RepeatStyle::ReadApart;
+  }
+  void downHeldInTheFolderListMovesOn() {
+    using namespace tovarin::ui::test;
+    QFETCH(RepeatStyle, repeats);
+    const QString many = root_ + "/many";
+    const auto tidy = qScopeGuard([&] { QDir(many).removeRecursively(); });
+    for (int i = 0; i < 8; ++i) QVERIFY(QDir(many).mkpath(QString("d%1").arg(i)));
+    ChooserTags tags;
+    ChooserDialog d(many, tags, volumes_);
+    const Parts p = PartsOf(d);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(p.dir1));
+    QCOMPARE(p.dir1->currentItem()->text(), QString("many"));
+    Send(&d, true, Qt::Key_Down, false, Clock() += 200);
+    Repeats(&d, Qt::Key_Down, 4, repeats, true);
+    QCOMPARE(p.dir1->currentItem()->text(), QString("d4"));
+    QCOMPARE(d.DirPath(), many);
   }
 
   // ".." goes up from where a link really leads, as the kernel goes; a link with no ".."

@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QWidget>
 #include <QtTest>
+#include <cstddef>
+#include <new>
 
 namespace tovarin::ui::test {
 
@@ -27,15 +29,38 @@ inline QString TextOf(Qt::Key key) {
   return {};
 }
 
-// One key event at time `ms`, as the window system delivers it (shortcuts first).
-inline void Send(QWidget* dialog, bool press, Qt::Key key, bool repeat, ulong ms) {
+// One key event at time `ms`, as the window system delivers it (shortcuts first), built
+// in `slot`, a place on the caller's stack where a QKeyEvent fits.
+inline void SendIn(void* slot, QWidget* dialog, bool press, Qt::Key key, bool repeat, ulong ms) {
   QWidget* target = KeyTarget(dialog);
   if (press && qt_sendShortcutOverrideEvent(target, ms, key, Qt::NoModifier, TextOf(key), repeat)) return;
-  QKeyEvent event(press ? QEvent::KeyPress : QEvent::KeyRelease, key, Qt::NoModifier, TextOf(key), repeat);
-  event.setTimestamp(ms);
-  QSpontaneKeyEvent::setSpontaneous(&event);
-  qApp->notify(target, &event);
+  auto* event =
+      new (slot) QKeyEvent(press ? QEvent::KeyPress : QEvent::KeyRelease, key, Qt::NoModifier, TextOf(key), repeat);
+  event->setTimestamp(ms);
+  QSpontaneKeyEvent::setSpontaneous(event);
+  qApp->notify(target, event);
+  event->~QKeyEvent();
   QCoreApplication::processEvents();
+}
+
+inline void Send(QWidget* dialog, bool press, Qt::Key key, bool repeat, ulong ms) {
+  alignas(QKeyEvent) std::byte slot[sizeof(QKeyEvent)];
+  SendIn(slot, dialog, press, key, repeat, ms);
+}
+
+struct KeyStep {
+  bool press;
+  Qt::Key key;
+  bool repeat;
+  ulong ms;
+};
+
+// The steps one after another, each event built exactly where the one before it was, as
+// the window system's handler builds each event on its stack: an event's address says
+// nothing about which key it is.
+inline void SendInOnePlace(QWidget* dialog, const QList<KeyStep>& steps) {
+  alignas(QKeyEvent) std::byte slot[sizeof(QKeyEvent)];
+  for (const KeyStep& step : steps) SendIn(slot, dialog, step.press, step.key, step.repeat, step.ms);
 }
 
 // A clock for the events: 40 ms between repeats, as a server's auto-repeat goes.

@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSet>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTranslator>
@@ -44,6 +45,36 @@ int ShowAndAct(int style, const std::function<void(QMessageBox*)>& act, const QS
   const int answer = ShowMessageBox(nullptr, "本文", style, details);
   if (!acted) return -1;
   return answer;
+}
+
+// The key releases that reach any widget of a dialog past the application's filters.
+class ReleasesSeen : public QObject {
+ public:
+  explicit ReleasesSeen(QWidget* dialog) {
+    dialog->installEventFilter(this);
+    for (QWidget* w : dialog->findChildren<QWidget*>()) w->installEventFilter(this);
+  }
+  QList<int> keys;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::KeyRelease) keys << static_cast<QKeyEvent*>(event)->key();
+    return false;
+  }
+};
+
+// The widgets that had the focus: at the start, then after each press or repeat of a key.
+QList<QWidget*> FocusAfterEachPress(QWidget* dialog, Qt::Key key, int repeats, tovarin::ui::test::RepeatStyle style) {
+  using namespace tovarin::ui::test;
+  QList<QWidget*> focus{QApplication::focusWidget()};
+  Send(dialog, true, key, false, Clock() += 200);
+  focus << QApplication::focusWidget();
+  for (int i = 0; i < repeats; ++i) {
+    Repeats(dialog, key, 1, style, false);
+    focus << QApplication::focusWidget();
+  }
+  Send(dialog, false, key, false, Clock() += 40);
+  return focus;
 }
 
 }  // namespace
@@ -197,6 +228,56 @@ class MessageBoxTest : public QObject {
     tovarin::ui::test::Stroke(box.get(), Qt::Key(freshKey), 3);
     QTRY_VERIFY2(!box->isVisible(), "a key pressed in the open box did not answer it");
     QCOMPARE(AnswerCode(*box), answer);
+  }
+
+  // Held through the clear, a key's release still does nothing after a key pressed in the
+  // box was let go, though each event is built where the one before it was.
+  void aHeldReleaseInTheSamePlaceStaysHeld_data() {
+    QTest::addColumn<int>("held");
+    QTest::addColumn<int>("fresh");  // not taken by the focused button: passed on to the box
+    QTest::newRow("space held, A pressed") << int(Qt::Key_Space) << int(Qt::Key_A);
+    QTest::newRow("space held, Shift pressed") << int(Qt::Key_Space) << int(Qt::Key_Shift);
+    QTest::newRow("Return held, A pressed") << int(Qt::Key_Return) << int(Qt::Key_A);
+  }
+  void aHeldReleaseInTheSamePlaceStaysHeld() {
+    using namespace tovarin::ui::test;
+    QFETCH(int, held);
+    QFETCH(int, fresh);
+    std::unique_ptr<QMessageBox> box = MakeMessageBox(nullptr, "敵は全滅しました", 0);
+    box->show();
+    QVERIFY(QTest::qWaitForWindowActive(box.get()));
+    const ReleasesSeen seen(box.get());
+    const Qt::Key h = Qt::Key(held), f = Qt::Key(fresh);
+    ulong& ms = Clock();
+    SendInOnePlace(box.get(), {{false, h, true, ms += 40},  // the held key's repeats
+                               {true, h, true, ms},
+                               {true, f, false, ms += 30},  // a stroke in the box
+                               {false, f, false, ms += 60},
+                               {false, h, false, ms += 50}});  // the held key let go
+    QVERIFY2(seen.keys.contains(fresh), "the fresh key's release did not reach the box");
+    QVERIFY2(!seen.keys.contains(held), "the held key's release reached the box");
+    QVERIFY(box->isVisible());
+    QVERIFY(box->clickedButton() == nullptr);
+  }
+
+  // A key pressed while the box is open repeats as usual: Tab held moves the focus on at
+  // each repeat, round the buttons and back.
+  void tabPressedInTheBoxRepeats_data() {
+    using tovarin::ui::test::RepeatStyle;
+    QTest::addColumn<RepeatStyle>("repeats");
+    QTest::newRow("marked repeats") << RepeatStyle::Marked;
+    QTest::newRow("presses only") << RepeatStyle::PressesOnly;
+    QTest::newRow("repeats read apart") << RepeatStyle::ReadApart;
+  }
+  void tabPressedInTheBoxRepeats() {
+    QFETCH(tovarin::ui::test::RepeatStyle, repeats);
+    std::unique_ptr<QMessageBox> box = MakeMessageBox(nullptr, "本文", 3);  // Yes, No, Cancel
+    box->show();
+    QVERIFY(QTest::qWaitForWindowActive(box.get()));
+    const QList<QWidget*> focus = FocusAfterEachPress(box.get(), Qt::Key_Tab, 3, repeats);
+    QCOMPARE(QSet<QWidget*>(focus.begin(), focus.begin() + 3).size(), 3);  // a new button at each step
+    QCOMPARE(focus[3], focus[0]);                                          // and round again
+    QVERIFY(box->isVisible());
   }
 
   // A key the focused button does not take goes on to the box itself: that is still the
