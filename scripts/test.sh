@@ -10,6 +10,9 @@ cd "$root"
 jobs=$(nproc)
 
 "$root/scripts/build.sh" default
+# Qt's offscreen platform for the tests (the test preset says so too) and for the programs
+# the package check runs.
+export QT_QPA_PLATFORM=offscreen
 ctest --preset default --parallel "$jobs"
 
 echo "== The game and the tool alone (no tests, benchmarks or fuzzer) =="
