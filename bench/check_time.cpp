@@ -1,14 +1,15 @@
 // Times `tovarin-stage check` as its users run it, one process per stage file: the best
 // wall-clock time of a few runs (the least disturbed by other work on the machine) and
-// the processor time of that run, against the goal of an answer within 0.2 s.
+// the processor time of that run; then, for the goals (bench/goals.txt), the slowest of
+// those best times and how many runs failed, as CHECK_SLOWEST_S and CHECK_FAILED lines.
 //   tovarin_check_time TOOL RUNS FILE...
-// Exits 1 when some file's best time misses the goal.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,8 +19,6 @@
 extern char** environ;
 
 namespace {
-
-constexpr double kGoalSeconds = 0.2;
 
 struct Timing {
   double wall = 0, cpu = 0;
@@ -53,7 +52,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int runs = std::max(1, std::atoi(argv[2]));
-  bool met = true;
+  int failed = 0;
+  double slowest = 0;
   std::printf("  %-24s %10s %10s\n", "stage", "best wall", "its cpu");
   for (int i = 3; i < argc; ++i) {
     Timing best;
@@ -62,14 +62,15 @@ int main(int argc, char** argv) {
       const Timing t = RunOnce(argv[1], argv[i]);
       if (t.status != 0) {
         std::printf("  %s: check exited with %d\n", argv[i], t.status);
-        met = false;
+        ++failed;
       }
       if (t.wall < best.wall) best = t;
     }
     std::string name = argv[i];
     name = name.substr(name.find_last_of('/') + 1);
-    std::printf("  %-24s %9.3fs %9.3fs%s\n", name.c_str(), best.wall, best.cpu, best.wall < kGoalSeconds ? "" : "  over 0.2 s");
-    met = met && best.wall < kGoalSeconds;
+    std::printf("  %-24s %9.3fs %9.3fs\n", name.c_str(), best.wall, best.cpu);
+    slowest = std::max(slowest, best.wall);
   }
-  return met ? 0 : 1;
+  std::printf("CHECK_SLOWEST_S %.3f\nCHECK_FAILED %d\n", slowest, failed);
+  return 0;
 }

@@ -2,18 +2,15 @@
 # Times tovarin-stage solve on every sample stage and on the largest stage that loads
 # (ten objects of 100 steps), as the loader's benchmark has it (they start off the
 # playfield, so it cannot be cleared) and as one that keeps them in play, records the
-# answers, and checks the goals: both are answered within 60 seconds on two cores;
-# tovarin-stage check answers each of them within 0.2 s (the best of five runs); and
-# solve --time 1 --ticks 100000 returns within 1.5 s.
+# answers, times tovarin-stage check on each of them (the best of five runs) and solve
+# --time 1 --ticks 100000, and checks the figures against their goals (bench/goals.txt;
+# exits 1 while one is unmet). The figures also go to build/bench-results/solve-figures.txt.
 #   scripts/bench-solve.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build="${TOVARIN_BUILD_DIR:-$root/build}"
+build="$root/build"
 
-if [[ ! -f "$build/CMakeCache.txt" ]]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-fi
-cmake --build "$build" --target tovarin-stage tovarin_largest_stage tovarin_check_time --parallel 2
+"$root/scripts/build.sh" default tovarin-stage tovarin_largest_stage tovarin_check_time
 out="$build/bench-results"
 mkdir -p "$out"
 "$build/bench/tovarin_largest_stage" "$out/LARGEST.TVD"
@@ -39,9 +36,8 @@ for stage in "$root"/data/stages/*.TVD "$out/LARGEST.TVD" "$out/LARGEST-PLAYABLE
   fi
 done
 printf '\ntovarin-stage check (best of five runs, and the processor time of that run):\n'
-check_status=0
 "$build/bench/tovarin_check_time" "$tool" 5 "$root"/data/stages/*.TVD "$out/LARGEST.TVD" "$out/LARGEST-PLAYABLE.TVD" |
-  tee "$out/check.txt" || check_status=1
+  tee "$out/check.txt"
 
 printf '\ntovarin-stage solve --time 1 --ticks 100000 (wall-clock seconds, peak memory where GNU time is installed):\n'
 memory=()
@@ -50,20 +46,14 @@ start=$(date +%s.%N)
 "${memory[@]}" "$tool" solve "$out/LARGEST-PLAYABLE.TVD" --time 1 --ticks 100000 >"$out/solve-time1.txt" || true
 end=$(date +%s.%N)
 timed=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f", b - a }')
-printf '  %-22s %7.2f  %s KB\n' "LARGEST-PLAYABLE.TVD" "$timed" "$(tail -n 1 "$out/solve-time1.mem" 2>/dev/null || echo '?')"
+kilobytes=$(tail -n 1 "$out/solve-time1.mem" 2>/dev/null || echo '?')
+printf '  %-22s %7.2f  %s KB\n' "LARGEST-PLAYABLE.TVD" "$timed" "$kilobytes"
 
-printf '\nGoals:\n'
-status=0
-goal() {  # goal MET(yes|no) TEXT
-  if [[ "$1" == yes ]]; then
-    printf '  %-70s met\n' "$2"
-  else
-    printf '  %-70s NOT MET\n' "$2"
-    status=1
-  fi
-}
-below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }' && echo yes || echo no; }
-goal "$(below "$largest" 60)" "largest stages answered in $largest s at most (under 60 s)"
-goal "$([[ $check_status == 0 ]] && echo yes || echo no)" "check answers every sample and the largest stages within 0.2 s"
-goal "$(below "$timed" 1.5)" "solve --time 1 --ticks 100000 returns in $timed s (under 1.5 s)"
-exit "$status"
+{
+  echo "SOLVE_LARGEST_S $largest"
+  grep -E '^CHECK_[A-Z_]+ ' "$out/check.txt"
+  echo "SOLVE_TIME1_S $timed"
+  if [[ "$kilobytes" =~ ^[0-9]+$ ]]; then echo "SOLVE_TIME1_MB $((kilobytes / 1024))"; fi
+} >"$out/solve-figures.txt"
+printf '\nFigures and goals:\n'
+exec python3 "$root/scripts/bench_figures.py" check "$out/solve-figures.txt"

@@ -30,23 +30,25 @@ Wayland platform:
 - the copy of the start-up (tovarin_heavy_play) playing the same scene, beside the loop;
 - the game with no stage beside a plain window waking 64 times a second.
 
-CPU time is read from /proc/<pid>/task/*/schedstat (nanoseconds, all threads) after two
-seconds of warm-up, so loading and the first frames do not count.
+CPU shares as bench_figures.cpu_shares reads them (all threads, after two seconds of
+warm-up, so loading and the first frames do not count). The figures are printed, then
+checked against bench/goals.txt (the exit status: 1 while a goal is unmet).
 
-  bench-x11.py BUILD_DIR [SECONDS] [RUNS]   (the first three)
-  bench-x11.py --player BUILD_DIR [SECONDS]  (the last three; TOVARIN_BENCH_PRESSES,
-                                             default 300; TOVARIN_BENCH_PACING_SECONDS, 60)
-  bench-x11.py --weston BUILD_DIR [SECONDS]  (exits 77 when weston cannot start)
+It runs on the servers the tests' launcher starts (scripts/bench.sh does so):
+  tests/under_xvfb.sh --size 1024x768 scripts/bench-x11.py BUILD_DIR [SECONDS] [RUNS]
+      (the first three)
+  tests/under_xvfb.sh --size 1024x768 scripts/bench-x11.py --player BUILD_DIR [SECONDS]
+      (the last three; TOVARIN_BENCH_PRESSES, default 300; TOVARIN_BENCH_PACING_SECONDS, 60)
+  tests/under_xvfb.sh --size 1024x768 tests/wayland/under_weston.sh --x11 \
+      scripts/bench-x11.py --weston BUILD_DIR [SECONDS]
 """
 import os
-import shutil
 import statistics
 import subprocess
 import sys
-import tempfile
 import time
 
-from bench_cpu import cpu_ns
+from bench_figures import cpu_shares, report
 
 args = sys.argv[1:]
 mode = args.pop(0) if args and args[0].startswith("--") else "--x11"
@@ -60,21 +62,6 @@ presses = int(os.environ.get("TOVARIN_BENCH_PRESSES", "300"))
 pacing_seconds = int(os.environ.get("TOVARIN_BENCH_PACING_SECONDS", "60"))
 
 
-def start_xvfb():
-    r, w = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(w)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(r, 16)
-        if not chunk:
-            sys.exit("Xvfb did not start")
-        number += chunk
-    os.close(r)
-    return xvfb, ":" + number.decode().strip()
-
-
 def first_frame_ms(program, env, cwd):
     start = time.monotonic_ns()
     out = subprocess.run([program], env=env, cwd=cwd, capture_output=True, text=True, timeout=60).stdout
@@ -85,26 +72,17 @@ def first_frame_ms(program, env, cwd):
 
 
 def shares(commands, env, cwd_of, after_start=None, stagger=0):
-    """Runs the programs side by side and returns each one's CPU share (percent of a core).
-    With stagger, each starts that many seconds after the one before it."""
-    procs = {}
-    for name, cmd in commands.items():
-        if procs and stagger:
-            time.sleep(stagger)
-        procs[name] = subprocess.Popen(cmd, env=env, cwd=cwd_of[name], stdout=subprocess.DEVNULL,
-                                       stderr=subprocess.DEVNULL)
-    if after_start:
-        after_start(procs)
-    time.sleep(2)
-    t0 = time.monotonic_ns()
-    c0 = {name: cpu_ns(p.pid) for name, p in procs.items()}
-    time.sleep(seconds)
-    t1 = time.monotonic_ns()
-    c1 = {name: cpu_ns(p.pid) for name, p in procs.items()}
-    for p in procs.values():
-        p.kill()
-        p.wait()
-    return {name: 100.0 * (c1[name] - c0[name]) / (t1 - t0) for name in procs}
+    return cpu_shares(commands, env, cwd_of, seconds, after_start, stagger)
+
+
+figures = {}
+
+
+def figure(line):
+    """Prints a KEY value line and keeps the figure for the goals."""
+    key, value = line.split()
+    figures[key] = float(value)
+    print(line, flush=True)
 
 
 def window_of(pid, env):
@@ -185,19 +163,19 @@ def measure_start_and_cpu(env, long_enough):
     for _ in range(runs):
         game_times.append(first_frame_ms(game_ff, env, game_dir))
         plain_times.append(first_frame_ms(plain_ff, env, game_dir))
-    print(f"STARTUP_GAME_MS {statistics.median(game_times):.1f}")
-    print(f"STARTUP_PLAIN_MS {statistics.median(plain_times):.1f}")
+    figure(f"STARTUP_GAME_MS {statistics.median(game_times):.1f}")
+    figure(f"STARTUP_PLAIN_MS {statistics.median(plain_times):.1f}")
 
     cpu = shares({"game": [os.path.join(bench, "tovarin_heavy_play"), long_enough],
                   "naive": [os.path.join(bench, "tovarin_naive_loop"), long_enough]},
                  env, {"game": game_dir, "naive": game_dir})
-    print(f"CPU_GAME_PCT {cpu['game']:.2f}")
-    print(f"CPU_NAIVE_PCT {cpu['naive']:.2f}")
+    figure(f"CPU_GAME_PCT {cpu['game']:.2f}")
+    figure(f"CPU_NAIVE_PCT {cpu['naive']:.2f}")
     idle = shares({"idle": [os.path.join(game_dir, "tovarin")],
                    "plain": [os.path.join(bench, "tovarin_naive_loop"), "--idle", long_enough]},
                   env, {"idle": game_dir, "plain": game_dir})
-    print(f"CPU_IDLE_PCT {idle['idle']:.2f}")
-    print(f"CPU_IDLE_PLAIN_PCT {idle['plain']:.2f}")
+    figure(f"CPU_IDLE_PCT {idle['idle']:.2f}")
+    figure(f"CPU_IDLE_PLAIN_PCT {idle['plain']:.2f}")
 
 
 def firing_stage():
@@ -213,8 +191,8 @@ def measure_as_played(env, long_enough):
     real = shares({"game": [os.path.join(game_dir, "tovarin"), stage],
                    "naive": [os.path.join(bench, "tovarin_naive_loop"), long_enough]},
                   env, {"game": game_dir, "naive": game_dir}, hold_keys(env, ["space", "Left"]))
-    print(f"CPU_REAL_GAME_PCT {real['game']:.2f}")
-    print(f"CPU_REAL_NAIVE_PCT {real['naive']:.2f}")
+    figure(f"CPU_REAL_GAME_PCT {real['game']:.2f}")
+    figure(f"CPU_REAL_NAIVE_PCT {real['naive']:.2f}")
 
     if not os.path.exists(probe):
         print("# tovarin_damage_probe was not built (Xlib, XTest or XDamage missing): no latency or pacing")
@@ -227,8 +205,8 @@ def measure_as_played(env, long_enough):
                "PLAIN_TICK": latency([window, "--tick", str(presses + 60)], env, game_dir)}
     for name, values in results.items():
         for key in ("MEDIAN", "P99", "MAX"):
-            print(f"LATENCY_{name}_{key}_MS {values[f'LATENCY_{key}_MS']:.2f}")
-        print(f"LATENCY_{name}_MISSED {values['LATENCY_MISSED']:.0f}")
+            figure(f"LATENCY_{name}_{key}_MS {values[f'LATENCY_{key}_MS']:.2f}")
+        figure(f"LATENCY_{name}_MISSED {values['LATENCY_MISSED']:.0f}")
 
     moving = os.path.join(root, "data", "stages", "YOZORA.TVD")
     commands = {"GAME": [os.path.join(game_dir, "tovarin"), moving],
@@ -237,90 +215,59 @@ def measure_as_played(env, long_enough):
         result = pacing(commands, env, game_dir, busy)
         wake = result.pop("WAKE")
         for key in ("WITHIN_4MS_PCT", "MAX_GAP_MS", "GAPS_OVER_40MS", "LATE_P99_MS"):
-            print(f"PACING_{load}_WAKE_{key} {wake.get('WAKE_' + key, float('nan')):.3f}")
+            figure(f"PACING_{load}_WAKE_{key} {wake.get('WAKE_' + key, float('nan')):.3f}")
         for name, values in result.items():
             for key in ("FRAMES", "WITHIN_4MS_PCT", "MEDIAN_MS", "MAX_GAP_MS", "GAPS_OVER_40MS"):
-                print(f"PACING_{load}_{name}_{key} {values.get('PACING_' + key, float('nan')):.3f}")
+                figure(f"PACING_{load}_{name}_{key} {values.get('PACING_' + key, float('nan')):.3f}")
             # The same frames by the probe's clock: the server's stamps are whole milliseconds.
             for key in ("WITHIN_4MS_PCT", "MAX_GAP_MS"):
-                print(f"PACING_{load}_{name}_READ_{key} {values.get('PACING_READ_' + key, float('nan')):.3f}")
-
-
-def start_weston(x_env, runtime):
-    """weston on the X server, its socket in a private runtime folder; None if it cannot start."""
-    socket = f"tovarin-bench-{os.getpid()}"
-    log = open(os.path.join(runtime, "weston.log"), "w")
-    weston = subprocess.Popen(["weston", "--backend=x11-backend.so", "--use-pixman", "--width=1024",
-                               "--height=768", f"--socket={socket}", "--idle-time=0", "--no-config"],
-                              env=dict(x_env, XDG_RUNTIME_DIR=runtime), stdout=log, stderr=log)
-    for _ in range(100):
-        if os.path.exists(os.path.join(runtime, socket)):
-            return weston, socket
-        if weston.poll() is not None:
-            break
-        time.sleep(0.1)
-    weston.kill()
-    weston.wait()
-    return None, socket
+                figure(f"PACING_{load}_{name}_READ_{key} {values.get('PACING_READ_' + key, float('nan')):.3f}")
 
 
 def measure_under_weston(x_env, long_enough):
-    if not shutil.which("weston"):
-        print("# weston is not installed (scripts/deps.sh installs it)")
-        sys.exit(77)
-    with tempfile.TemporaryDirectory() as runtime:
-        os.chmod(runtime, 0o700)
-        weston, socket = start_weston(x_env, runtime)
-        if weston is None:
-            print(f"# weston could not start: {open(os.path.join(runtime, 'weston.log')).read()[-400:]}")
-            sys.exit(77)
-        try:
-            env = dict(os.environ, XDG_RUNTIME_DIR=runtime, WAYLAND_DISPLAY=socket, QT_QPA_PLATFORM="wayland")
-            env.pop("DISPLAY", None)
-            output = subprocess.run(["xdotool", "search", "--sync", "--class", "^Weston Compositor$"], env=x_env,
-                                    capture_output=True, text=True, timeout=30).stdout.split()[0]
+    if not os.environ.get("WAYLAND_DISPLAY"):
+        sys.exit("no Wayland display: run it through tests/wayland/under_weston.sh --x11")
+    env = dict(os.environ, QT_QPA_PLATFORM="wayland")
+    env.pop("DISPLAY", None)
+    output = subprocess.run(["xdotool", "search", "--sync", "--class", "^Weston Compositor$"], env=x_env,
+                            capture_output=True, text=True, timeout=30).stdout.split()[0]
 
-            def hold(procs):
-                # weston gives its keyboard to the window mapped last (the game, started
-                # last); the X server gives its keys to weston's window.
-                time.sleep(3)
-                subprocess.run(["xdotool", "windowfocus", "--sync", output], env=x_env, check=True, timeout=30)
-                subprocess.run(["xdotool", "keydown", "space", "Left"], env=x_env, check=True, timeout=30)
+    def hold(procs):
+        # weston gives its keyboard to the window mapped last (the game, started
+        # last); the X server gives its keys to weston's window.
+        time.sleep(3)
+        subprocess.run(["xdotool", "windowfocus", "--sync", output], env=x_env, check=True, timeout=30)
+        subprocess.run(["xdotool", "keydown", "space", "Left"], env=x_env, check=True, timeout=30)
 
-            def release():
-                subprocess.run(["xdotool", "keyup", "space", "Left"], env=x_env, timeout=30)
+    def release():
+        subprocess.run(["xdotool", "keyup", "space", "Left"], env=x_env, timeout=30)
 
-            cwd = {"naive": game_dir, "game": game_dir, "idle": game_dir, "plain": game_dir}
-            real = shares({"naive": [os.path.join(bench, "tovarin_naive_loop"), long_enough],
-                           "game": [os.path.join(game_dir, "tovarin"), firing_stage()]},
-                          env, cwd, hold, stagger=2)
-            release()
-            print(f"WESTON_CPU_REAL_GAME_PCT {real['game']:.2f}")
-            print(f"WESTON_CPU_REAL_NAIVE_PCT {real['naive']:.2f}")
-            copy = shares({"naive": [os.path.join(bench, "tovarin_naive_loop"), long_enough],
-                           "game": [os.path.join(bench, "tovarin_heavy_play"), long_enough]}, env, cwd)
-            print(f"WESTON_CPU_COPY_GAME_PCT {copy['game']:.2f}")
-            print(f"WESTON_CPU_COPY_NAIVE_PCT {copy['naive']:.2f}")
-            idle = shares({"idle": [os.path.join(game_dir, "tovarin")],
-                           "plain": [os.path.join(bench, "tovarin_naive_loop"), "--idle", long_enough]}, env, cwd)
-            print(f"WESTON_CPU_IDLE_PCT {idle['idle']:.2f}")
-            print(f"WESTON_CPU_IDLE_PLAIN_PCT {idle['plain']:.2f}")
-        finally:
-            weston.terminate()  # it ends its own helper clients
-            weston.wait()
+    cwd = {"naive": game_dir, "game": game_dir, "idle": game_dir, "plain": game_dir}
+    real = shares({"naive": [os.path.join(bench, "tovarin_naive_loop"), long_enough],
+                   "game": [os.path.join(game_dir, "tovarin"), firing_stage()]},
+                  env, cwd, hold, stagger=2)
+    release()
+    figure(f"WESTON_CPU_REAL_GAME_PCT {real['game']:.2f}")
+    figure(f"WESTON_CPU_REAL_NAIVE_PCT {real['naive']:.2f}")
+    copy = shares({"naive": [os.path.join(bench, "tovarin_naive_loop"), long_enough],
+                   "game": [os.path.join(bench, "tovarin_heavy_play"), long_enough]}, env, cwd)
+    figure(f"WESTON_CPU_COPY_GAME_PCT {copy['game']:.2f}")
+    figure(f"WESTON_CPU_COPY_NAIVE_PCT {copy['naive']:.2f}")
+    idle = shares({"idle": [os.path.join(game_dir, "tovarin")],
+                   "plain": [os.path.join(bench, "tovarin_naive_loop"), "--idle", long_enough]}, env, cwd)
+    figure(f"WESTON_CPU_IDLE_PCT {idle['idle']:.2f}")
+    figure(f"WESTON_CPU_IDLE_PLAIN_PCT {idle['plain']:.2f}")
 
 
-xvfb, display = start_xvfb()
-try:
-    env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb")
-    env.pop("WAYLAND_DISPLAY", None)
-    long_enough = str(seconds + 30)
-    if mode == "--player":
-        measure_as_played(env, long_enough)
-    elif mode == "--weston":
-        measure_under_weston(env, long_enough)
-    else:
-        measure_start_and_cpu(env, long_enough)
-finally:
-    xvfb.kill()
-    xvfb.wait()
+if not os.environ.get("DISPLAY"):
+    sys.exit("no X display: run it through tests/under_xvfb.sh")
+env = dict(os.environ, QT_QPA_PLATFORM="xcb")
+env.pop("WAYLAND_DISPLAY", None)
+long_enough = str(seconds + 30)
+if mode == "--player":
+    measure_as_played(env, long_enough)
+elif mode == "--weston":
+    measure_under_weston(env, long_enough)
+else:
+    measure_start_and_cpu(env, long_enough)
+sys.exit(report(figures))

@@ -17,7 +17,7 @@ tests=(
   python3
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool x11-apps x11-xserver-utils
+  xvfb xauth xdotool x11-apps x11-utils x11-xserver-utils
   pulseaudio pulseaudio-utils weston qt6-wayland
   libx11-dev libxtst-dev libxdamage-dev
 )

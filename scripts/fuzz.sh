@@ -17,12 +17,8 @@ if [[ "${1:-}" == "--merge" ]]; then
 else
   seconds="${1:-60}"
 fi
-build="${TOVARIN_FUZZ_BUILD_DIR:-$root/build-fuzz}"
-
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTOVARIN_WITH_QT=OFF -DTOVARIN_SANITIZE=ON -DTOVARIN_BUILD_FUZZERS=ON >/dev/null
-cmake --build "$build" --target tovarin_stage_fuzz --parallel 2
-fuzzer="$build/fuzz/tovarin_stage_fuzz"
+"$root/scripts/build.sh" fuzz tovarin_stage_fuzz
+fuzzer="$root/build-fuzz/fuzz/tovarin_stage_fuzz"
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

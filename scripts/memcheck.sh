@@ -4,9 +4,5 @@
 #   scripts/memcheck.sh [TICKS]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build="${TOVARIN_BUILD_DIR:-$root/build}"
-fresh=()
-[[ -f "$build/CMakeCache.txt" ]] || fresh=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo)
-cmake -S "$root" -B "$build" "${fresh[@]}" -DTOVARIN_BUILD_BENCHMARKS=ON >/dev/null
-cmake --build "$build" --target tovarin_memcheck --parallel 2
-QT_QPA_PLATFORM=offscreen "$build/bench/tovarin_memcheck" "${1:-1000000}"
+"$root/scripts/build.sh" default tovarin_memcheck
+QT_QPA_PLATFORM=offscreen "$root/build/bench/tovarin_memcheck" "${1:-1000000}"

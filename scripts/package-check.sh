@@ -6,7 +6,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 command -v dpkg-deb >/dev/null || { echo "dpkg-deb missing: package check skipped"; exit 77; }
-build="${TOVARIN_DEB_BUILD_DIR:-$root/build-deb}"
+build="$root/build-deb"
 deb=$("$root/scripts/package.sh" | tail -n 1)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

@@ -1,20 +1,18 @@
 #!/usr/bin/env bash
 # Makes the Debian package out/tovarin_1.0-1_<arch>.deb: a build for /usr in build-deb/
-# of the game and the tool alone, as a distribution builds them (no tests), with the
+# (the preset deb) of the game and the tool alone, as a distribution builds them (no tests), with the
 # programs' links in /usr/games, where Debian keeps games (hardened linking), installed
 # and packed by cpack with its dependencies worked out by dpkg-shlibdeps.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build="${TOVARIN_DEB_BUILD_DIR:-$root/build-deb}"
-out="${TOVARIN_DEB_OUT_DIR:-$root/out}"
-"$root/scripts/deps.sh"
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
-  -DBUILD_TESTING=OFF -DTOVARIN_BUILD_BENCHMARKS=OFF -DTOVARIN_BUILD_FUZZERS=OFF \
-  -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games -DTOVARIN_DEBIAN_DOCS=ON \
-  -DCMAKE_EXE_LINKER_FLAGS="-Wl,-z,relro -Wl,-z,now" >/dev/null
-cmake --build "$build" --parallel "$(nproc)"
+build="$root/build-deb"
+out="$root/out"
+# Each package build compiles the game again: through ccache where there is one, unless
+# the caller chose a launcher (a configured build keeps the one it was made with).
+if [[ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ]] && command -v ccache >/dev/null; then
+  export CMAKE_CXX_COMPILER_LAUNCHER=ccache
+fi
+"$root/scripts/build.sh" deb
 # Files made by the build get the usual modes whatever the caller's umask.
 (umask 022 && cd "$build" && cpack -G DEB -B "$build/_packages" >/dev/null)
 mkdir -p "$out"

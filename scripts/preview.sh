@@ -4,17 +4,14 @@
 #   scripts/preview.sh [STAGE.TVD] [SCALE]     (default: data/stages/YOZORA.TVD, scale 2)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build="${TOVARIN_BUILD_DIR:-$root/build}"
+build="$root/build"
 stage="${1:-$root/data/stages/YOZORA.TVD}"
 scale="${2:-2}"
 if [ ! -f "$stage" ]; then
   echo "No stage file $stage" >&2
   exit 1
 fi
-if [ ! -f "$build/build.ninja" ] && [ ! -f "$build/Makefile" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-fi
-cmake --build "$build" --target tovarin-stage --parallel 2
+"$root/scripts/build.sh" default tovarin-stage
 name=$(basename "$stage")
 name=${name%.*}
 out="$root/docs/preview-$(echo "$name" | tr '[:upper:]' '[:lower:]').png"

@@ -7,23 +7,11 @@
 #   scripts/screenshot.sh [stage.TVD] [ticks]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build="${TOVARIN_BUILD_DIR:-$root/build}"
+build="$root/build"
+under_xvfb="$root/tests/under_xvfb.sh"
 
-need=()
-command -v xvfb-run >/dev/null || need+=(xvfb)
-command -v xauth >/dev/null || need+=(xauth)
-if ((${#need[@]})); then
-  sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${need[@]}"
-fi
-
-# The screenshot program is built with the tests (a build made by play.sh has them off).
-fresh=()
-[[ -f "$build/CMakeCache.txt" ]] || fresh=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo)
-cmake -S "$root" -B "$build" "${fresh[@]}" -DBUILD_TESTING=ON >/dev/null
-cmake --build "$build" --target tovarin_screenshot tovarin_sounds tovarin_sample_stages
+# The screenshot program is built with the tests.
+"$root/scripts/build.sh" default tovarin_screenshot tovarin_sounds tovarin_sample_stages
 
 stage="${1:-}"
 if [ -z "$stage" ]; then
@@ -41,7 +29,7 @@ out="$root/docs/screenshot-game.png"
 # The game looks its sounds up in the current folder first; run beside them.
 cd "$build/game"
 tool="$build/tools/screenshot/tovarin_screenshot"
-xvfb-run -a -s "-screen 0 800x600x24" "$tool" "$out" "$stage" "${2:-100}"
+"$under_xvfb" --size 800x600 -- "$tool" "$out" "$stage" "${2:-100}"
 
 # The chooser picture shows the folder chain; a copy of the game's stages in a
 # short, fixed folder keeps this checkout's path out of the documentation.
@@ -55,4 +43,4 @@ mkdir -p "$shown"
 touch "$shown/.tovarin-screenshot"
 trap 'rm -rf "$shown"' EXIT
 cp "$build"/game/*.TVD "$shown"/
-xvfb-run -a -s "-screen 0 800x600x24" "$tool" --dialogs "$root/docs" "$shown" RENSHU.TVD
+"$under_xvfb" --size 800x600 -- "$tool" --dialogs "$root/docs" "$shown" RENSHU.TVD

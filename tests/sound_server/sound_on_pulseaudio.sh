@@ -16,6 +16,7 @@ game=$2
 stages=$3
 here=$(cd "$(dirname "$0")" && pwd)
 analyse() { python3 "$here/analyse.py" "$@"; }
+source "$here/../servers.sh"
 
 for tool in pulseaudio parec paplay pactl xdotool python3; do
   if ! command -v "$tool" >/dev/null; then
@@ -32,10 +33,7 @@ rec_pid=""
 finish() {
   [ -n "$rec_pid" ] && kill "$rec_pid" 2>/dev/null || true
   [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
-  if [ -n "$pulse_pid" ]; then
-    kill -CONT "$pulse_pid" 2>/dev/null || true
-    kill "$pulse_pid" 2>/dev/null || true
-  fi
+  stop_servers
   wait 2>/dev/null || true
   if [ -n "${SOUND_TEST_KEEP:-}" ]; then echo "kept $work"; else rm -rf "$work"; fi
 }
@@ -43,36 +41,10 @@ trap finish EXIT
 fail() {
   echo "FAIL: $*"
   [ -f "$work/game.log" ] && { echo "--- game's log (tail)"; tail -n 20 "$work/game.log"; }
-  [ -f "$work/pulse.log" ] && { echo "--- PulseAudio's log (tail)"; tail -n 10 "$work/pulse.log"; }
+  server_logs
   exit 1
 }
 
-# A server of our own, reached by nothing else; no client may start one by itself.
-export HOME="$work/home" XDG_RUNTIME_DIR="$work/run" PULSE_RUNTIME_PATH="$work/run/pulse"
-mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
-export PULSE_SERVER="unix:$PULSE_RUNTIME_PATH/native"
-echo "autospawn = no" >"$work/client.conf"
-export PULSE_CLIENTCONFIG="$work/client.conf"
-unset DBUS_SESSION_BUS_ADDRESS
-
-start_pulse() {
-  # As root PulseAudio wants --system=no spelled out; no idle exit, nothing but a null sink.
-  pulseaudio -n --daemonize=no --system=no --disallow-exit --exit-idle-time=-1 --disable-shm=yes \
-    -L "module-null-sink sink_name=game_out" -L module-native-protocol-unix \
-    >>"$work/pulse.log" 2>&1 &
-  pulse_pid=$!
-  for _ in $(seq 100); do
-    pactl info >/dev/null 2>&1 && return 0
-    kill -0 "$pulse_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  return 1
-}
-stop_pulse() {
-  kill "$pulse_pid"
-  wait "$pulse_pid" 2>/dev/null || true
-  pulse_pid=""
-}
 start_recording() {  # $1: file
   parec --latency-msec=20 -d game_out.monitor --format=s16le --rate=22050 --channels=1 --raw >"$1" &
   rec_pid=$!
@@ -93,7 +65,7 @@ now() { date +%Y-%m-%dT%H:%M:%S.%3N; }
 onsets() { analyse sound "$1" | awk '{print $2}'; }
 
 if ! start_pulse; then
-  echo "SKIP: PulseAudio does not start here: $(tail -n 3 "$work/pulse.log")"
+  echo "SKIP: $server_error"
   exit 77
 fi
 

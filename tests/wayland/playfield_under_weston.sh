@@ -19,20 +19,23 @@
 set -euo pipefail
 game=$1 tool=$2 find=$3 stages=$(realpath "$4")
 
-here=$(cd "$(dirname "$0")" && pwd)
-source "$here/weston_server.sh"
+source "$(dirname "$0")/../servers.sh"
+for program in weston weston-screenshooter; do
+  command -v "$program" >/dev/null || { echo "SKIP: $program is not installed (scripts/deps.sh installs it)"; exit 77; }
+done
 
 work=$(mktemp -d)
-weston_pid="" game_pid=""
+game_pid=""
 stop() {
   [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
   [ -n "$game_pid" ] && wait "$game_pid" 2>/dev/null || true
-  [ -n "$weston_pid" ] && kill "$weston_pid" 2>/dev/null || true
-  [ -n "$weston_pid" ] && wait "$weston_pid" 2>/dev/null || true
-  game_pid="" weston_pid=""
+  game_pid=""
+  stop_weston
 }
 finish() {
-  stop
+  local status=$?
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
+  stop_servers "$status"
   [ -n "${TOVARIN_KEEP_WORK:-}" ] && echo "kept $work" || rm -rf "$work"
 }
 trap finish EXIT
@@ -40,8 +43,7 @@ fail() {
   echo "FAIL: $*"
   exit 1
 }
-
-use_private_runtime
+unset DISPLAY
 
 capture() {  # writes the whole screen to $work/$1.png
   rm -f "$work"/shots/*.png
@@ -71,14 +73,14 @@ if "$find" "$work/moved.png" "$work/waiting.png" >/dev/null; then fail "TOMARU's
 run_case() {
   local name=$1 stage=$2 expected=$3 road=$4
   shift 4
-  start_weston "$name"
+  start_weston "$name" --debug || { echo "SKIP: $server_error"; exit 77; }
   # The harness first: an empty screen can be captured, and holds no playfield.
   rm -f "$work/empty.screen.png"
   for _ in $(seq 50); do
     capture empty.screen && break
     sleep 0.1
   done
-  [ -f "$work/empty.screen.png" ] || fail "$name: weston's screenshooter captured nothing: $(tail -n 5 "$work/$name.weston.log")"
+  [ -f "$work/empty.screen.png" ] || fail "$name: weston's screenshooter captured nothing: $(tail -n 5 "$weston_log")"
   if "$find" "$work/empty.screen.png" "$expected" >/dev/null; then fail "$name: the empty screen already shows the playfield"; fi
 
   (cd "$(dirname "$game")" && exec env "$@" QT_QPA_PLATFORM=wayland QT_LOGGING_RULES="tovarin.road=true" "$game" "$stage") \
