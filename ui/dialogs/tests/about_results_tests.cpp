@@ -250,11 +250,8 @@ class DialogsTest : public QObject {
     QTest::addColumn<int>("key");
     QTest::addColumn<test::RepeatStyle>("repeats");
     QTest::addColumn<int>("freshKey");  // the key then pressed while it is open
-    const std::pair<const char*, test::RepeatStyle> styles[] = {{"marked repeats", test::RepeatStyle::Marked},
-                                                                {"presses only", test::RepeatStyle::PressesOnly},
-                                                                {"repeats read apart", test::RepeatStyle::ReadApart}};
     for (const char* dialog : {"about", "results"})
-      for (const auto& [name, style] : styles) {
+      for (const auto& [name, style] : test::kRepeatStyles) {
         const QString row = QString::fromLatin1(dialog) + ", " + name;
         QTest::newRow(qPrintable(row + ", space")) << dialog << int(Qt::Key_Space) << style << int(Qt::Key_Space);
         QTest::newRow(qPrintable(row + ", Return")) << dialog << int(Qt::Key_Return) << style << int(Qt::Key_Return);

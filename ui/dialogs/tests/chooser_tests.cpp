@@ -603,13 +603,7 @@ class ChooserTest : public QObject {
 
   // A key pressed while the chooser is open repeats as usual: Down held in the folder
   // list moves on a row at each repeat (and enters nothing).
-  void downHeldInTheFolderListMovesOn_data() {
-    using tovarin::ui::test::RepeatStyle;
-    QTest::addColumn<RepeatStyle>("repeats");
-    QTest::newRow("marked repeats") << RepeatStyle::Marked;
-    QTest::newRow("presses only") << RepeatStyle::PressesOnly;
-    QTest::newRow("repeats read apart") << RepeatStyle::ReadApart;
-  }
+  void downHeldInTheFolderListMovesOn_data() { tovarin::ui::test::RepeatStyleRows(); }
   void downHeldInTheFolderListMovesOn() {
     using namespace tovarin::ui::test;
     QFETCH(RepeatStyle, repeats);

@@ -7,6 +7,7 @@
 #include <QtTest>
 #include <cstddef>
 #include <new>
+#include <utility>
 
 namespace tovarin::ui::test {
 
@@ -16,6 +17,23 @@ enum class RepeatStyle {
   PressesOnly,  // presses marked as repeats, no releases between them
   ReadApart,    // a release and a press at the same instant, not marked (a busy machine)
 };
+
+}  // namespace tovarin::ui::test
+
+Q_DECLARE_METATYPE(tovarin::ui::test::RepeatStyle)
+
+namespace tovarin::ui::test {
+
+// Each style with a name for a test's rows.
+inline constexpr std::pair<const char*, RepeatStyle> kRepeatStyles[] = {{"marked repeats", RepeatStyle::Marked},
+                                                                       {"presses only", RepeatStyle::PressesOnly},
+                                                                       {"repeats read apart", RepeatStyle::ReadApart}};
+
+// A column "repeats" and a row for each style.
+inline void RepeatStyleRows() {
+  QTest::addColumn<RepeatStyle>("repeats");
+  for (const auto& [name, style] : kRepeatStyles) QTest::newRow(name) << style;
+}
 
 inline QWidget* KeyTarget(QWidget* dialog) {
   QWidget* focus = QApplication::focusWidget();
@@ -87,4 +105,3 @@ inline void Stroke(QWidget* dialog, Qt::Key key, int repeats = 0) {
 
 }  // namespace tovarin::ui::test
 
-Q_DECLARE_METATYPE(tovarin::ui::test::RepeatStyle)

@@ -197,10 +197,7 @@ class MessageBoxTest : public QObject {
     QTest::addColumn<RepeatStyle>("repeats");
     QTest::addColumn<int>("freshKey");  // the key then pressed while it is open
     QTest::addColumn<int>("answer");
-    const std::pair<const char*, RepeatStyle> styles[] = {{"marked repeats", RepeatStyle::Marked},
-                                                          {"presses only", RepeatStyle::PressesOnly},
-                                                          {"repeats read apart", RepeatStyle::ReadApart}};
-    for (const auto& [name, repeats] : styles) {
+    for (const auto& [name, repeats] : tovarin::ui::test::kRepeatStyles) {
       const QString row = QString::fromLatin1(name) + ", ";
       QTest::newRow(qPrintable(row + "OK, space")) << 64 << int(Qt::Key_Space) << repeats << int(Qt::Key_Space) << 1;
       QTest::newRow(qPrintable(row + "OK, Return")) << 0 << int(Qt::Key_Return) << repeats << int(Qt::Key_Return) << 1;
@@ -262,13 +259,7 @@ class MessageBoxTest : public QObject {
 
   // A key pressed while the box is open repeats as usual: Tab held moves the focus on at
   // each repeat, round the buttons and back.
-  void tabPressedInTheBoxRepeats_data() {
-    using tovarin::ui::test::RepeatStyle;
-    QTest::addColumn<RepeatStyle>("repeats");
-    QTest::newRow("marked repeats") << RepeatStyle::Marked;
-    QTest::newRow("presses only") << RepeatStyle::PressesOnly;
-    QTest::newRow("repeats read apart") << RepeatStyle::ReadApart;
-  }
+  void tabPressedInTheBoxRepeats_data() { tovarin::ui::test::RepeatStyleRows(); }
   void tabPressedInTheBoxRepeats() {
     QFETCH(tovarin::ui::test::RepeatStyle, repeats);
     std::unique_ptr<QMessageBox> box = MakeMessageBox(nullptr, "本文", 3);  // Yes, No, Cancel
