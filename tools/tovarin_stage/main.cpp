@@ -1,5 +1,6 @@
 // tovarin-stage: checks, previews and plays a Tovarin stage file without the game window.
 #include <QGuiApplication>
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <iostream>
@@ -9,6 +10,7 @@
 #include <vector>
 #include <unistd.h>
 
+#include "app/standard_descriptors.h"
 #include "check.h"
 #include "core/game.h"
 #include "output_file.h"
@@ -381,6 +383,8 @@ void ClearTerminal() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  tovarin::app::ReserveStandardDescriptors();
+  tovarin::app::ReportBrokenPipes();
   InstallTranslation();
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
