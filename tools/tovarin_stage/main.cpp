@@ -196,6 +196,8 @@ struct Command {
   SimulateOptions simulate;
   SolveOptions solve;
   bool haveTicks = false;
+  // "--trace 5" where a file 5 exists: a likely --trace=5, named should the files not add up.
+  std::string spacedValue;
 };
 
 void ReadPlan(Command& c, const std::string& path);
@@ -258,6 +260,11 @@ const Option kOptions[] = {
 
 bool IsOption(std::string_view a) { return a.size() > 1 && a[0] == '-'; }
 
+// A word such as an optional value takes: a whole number.
+bool LooksLikeAValue(std::string_view a) {
+  return !a.empty() && std::all_of(a.begin(), a.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 const char* CommandName(Where where) {
   switch (where) {
     case kCheck: return "check";
@@ -305,6 +312,12 @@ void ParseWords(Where where, const std::vector<std::string>& words, Command& c, 
     } else if (option->takes == Takes::Value) {
       if (i + 1 >= words.size()) throw UsageError{Tr("Usage", "%1 wants a value").arg(std::string(name))};
       value = words[++i];
+    } else if (option->takes == Takes::OptionalValue && i + 1 < words.size() && LooksLikeAValue(words[i + 1])) {
+      // An optional value comes only after '=': the next word is a file. Where no file
+      // has that name, the value was surely meant.
+      const std::string spaced = Tr("Usage", "%1 wants its value after '=': %1=%2").arg(std::string(name)).arg(words[i + 1]);
+      if (::access(words[i + 1].c_str(), F_OK) != 0) throw UsageError{spaced};
+      c.spacedValue = spaced;
     }
     option->apply(c, value);
   }
@@ -355,6 +368,7 @@ Command Parse(int argc, char** argv) {
       c.preview.file = c.files[0];
       break;
     case kSimulate:
+      if (c.files.size() != 1 && !c.spacedValue.empty()) throw UsageError{c.spacedValue};
       if (c.files.size() != 1) throw UsageError{Tr("Usage", "simulate wants exactly one FILE")};
       c.simulate.file = c.files[0];
       break;

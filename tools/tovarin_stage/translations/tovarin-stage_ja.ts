@@ -704,6 +704,10 @@ tovarin-stage solve ファイル [--ticks N] [--time 秒] [--plan-out 撃ち方�
         <translation>%1 には値が必要です</translation>
     </message>
     <message>
+        <source>%1 wants its value after &apos;=&apos;: %1=%2</source>
+        <translation>%1 の値は「=」の後に書きます: %1=%2</translation>
+    </message>
+    <message>
         <source>no command given</source>
         <translation>コマンドがありません</translation>
     </message>
