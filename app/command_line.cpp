@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <unistd.h>
 
 #include <QCommandLineParser>
@@ -38,6 +40,20 @@ QString ThisHost() {
   return QString::fromLocal8Bit(name).toLower();
 }
 
+// Whether a URI's host (as QUrl gives it, an IPv6 address without its brackets) is this
+// machine: none, localhost, its own name, or a loopback address (127.0.0.0/8, ::1, and
+// 127.0.0.0/8 written as IPv6).
+bool IsThisMachine(const QString& host) {
+  if (host.isEmpty() || host == QLatin1String("localhost") || host == ThisHost()) return true;
+  const QByteArray text = host.toLatin1();
+  in_addr v4{};
+  if (::inet_pton(AF_INET, text.constData(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+  in6_addr v6{};
+  if (::inet_pton(AF_INET6, text.constData(), &v6) != 1) return false;
+  if (IN6_IS_ADDR_LOOPBACK(&v6)) return true;
+  return IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127;
+}
+
 // The local path a file: URI names, or an error text.
 struct UriPath {
   QByteArray path;
@@ -48,7 +64,7 @@ UriPath LocalPathOf(const QByteArray& uri) {
   const QString shown = QFile::decodeName(uri);
   if (!url.isValid()) return {{}, QStringLiteral("%1 is not a valid file: URI").arg(shown)};
   const QString host = url.host(QUrl::FullyDecoded).toLower();
-  if (!host.isEmpty() && host != QLatin1String("localhost") && host != ThisHost())
+  if (!IsThisMachine(host))
     return {{}, QStringLiteral("%1 names a file on another machine (%2)").arg(shown, host)};
   if (url.hasQuery() || url.hasFragment())
     return {{}, QStringLiteral("%1 has a query or fragment; a stage file has neither").arg(shown)};

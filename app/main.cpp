@@ -7,6 +7,7 @@
 
 #include "ui/desktop_look.h"
 #include "app/command_line.h"
+#include "app/standard_descriptors.h"
 #include "ui/fonts/fonts.h"
 #include "ui/game_timer.h"
 #include "ui/main_window.h"
@@ -27,6 +28,8 @@ bool Deliver(std::FILE* stream, const QString& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  tovarin::app::ReserveStandardDescriptors();
+  tovarin::app::ReportBrokenPipes();
   QApplication::setApplicationName(QStringLiteral("Tovarin"));
   QApplication::setApplicationVersion(QStringLiteral("1.0"));
   // Help, version and mistakes are answered before anything needs a display.

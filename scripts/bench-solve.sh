@@ -3,8 +3,13 @@
 # (ten objects of 100 steps), as the loader's benchmark has it (they start off the
 # playfield, so it cannot be cleared) and as one that keeps them in play, records the
 # answers, times tovarin-stage check on each of them (the best of five runs) and solve
-# --time 1 --ticks 100000, and checks the figures against their goals (bench/goals.txt;
-# exits 1 while one is unmet). The figures also go to build/bench-results/solve-figures.txt.
+# --time 1 --ticks 100000. Then the documented limits on the hardest stages, ten objects of
+# 30 hit points crossing the turret (bullet speed 0, and 2, whose long slow flights make the
+# largest tables), measured with GNU time: at --time 20 --ticks 100000, and until the memory
+# limit is reached, the whole process stays under 600 MB at its peak; --time 5 ends within
+# 5.5 s at 3600 and 100000 ticks. The figures are checked against their goals
+# (bench/goals.txt; exits 1 while one is unmet) and also go to
+# build/bench-results/solve-figures.txt.
 #   scripts/bench-solve.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -49,11 +54,61 @@ timed=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f", b - a }')
 kilobytes=$(tail -n 1 "$out/solve-time1.mem" 2>/dev/null || echo '?')
 printf '  %-22s %7.2f  %s KB\n' "LARGEST-PLAYABLE.TVD" "$timed" "$kilobytes"
 
+# Ten objects that cross the turret's place back and forth, 30 hit points each.
+crossing() {  # crossing SPEED OUT
+  {
+    printf 'Crossing the turret\r\n1000\r\n10\r\n3\r\n%s\r\n10\r\n' "$1"
+    for i in 1 2 3 4 5 6 7 8 9 10; do
+      local dy=$(( i % 2 ? 1 : -1 ))
+      printf '%s,30,%s,%s\r\n' $(( (i - 1) % 6 + 1 )) $(( 200 - 3 * i )) $(( 200 - 3 * i * dy ))
+      printf '1,1,%s,0,%s\r\n1,%s,%s,0,%s\r\n1,0,0,0,%s\r\n4\r\n' $dy $(( 6 * i )) -1 $(( -dy )) $(( 6 * i )) $(( 5 + i ))
+    done
+    printf 'Perfect\r\n90\r\nGood\r\n70\r\nFair\r\n50\r\nPoor\r\n30\r\nBad\r\n'
+  } >"$2"
+}
+crossing 0 "$out/CROSSING-0.TVD"
+crossing 2 "$out/CROSSING-2.TVD"
+
+peak_kb=0
+slowest_limit=0
+measure() {  # measure NAME SECONDS-GOAL ARGS...: wall-clock seconds and peak resident size
+  local name=$1 goal=$2
+  shift 2
+  local start end seconds kb
+  start=$(date +%s.%N)
+  /usr/bin/time -f '%M' -o "$out/limits.mem" "$tool" solve "$@" >"$out/limits-$name.txt" || true
+  end=$(date +%s.%N)
+  seconds=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f", b - a }')
+  kb=$(tail -n 1 "$out/limits.mem")
+  local verdict
+  verdict=$(grep -E '^  (proven|best found|no clear found)' "$out/limits-$name.txt" | sed 's/^  //' | cut -c1-70)
+  printf '  %-34s %7.2f s %7d MB  %s\n' "$name" "$seconds" $(( kb / 1024 )) "$verdict" | tee -a "$out/limits.txt"
+  if ((kb > peak_kb)); then peak_kb=$kb; fi
+  # How far past its time limit each run went (the goal is half a second at most).
+  slowest_limit=$(awk -v a="$seconds" -v b="$goal" -v s="$slowest_limit" 'BEGIN { o = a - (b - 0.5); printf "%.2f", (o > s ? o : s) }')
+}
+if [[ -x /usr/bin/time ]]; then
+  printf '\ntovarin-stage solve within its documented limits (600 MB in all; --time S within S + 0.5 s):\n'
+  : >"$out/limits.txt"
+  measure "CROSSING-0 --time 5"               5.5 "$out/CROSSING-0.TVD" --time 5
+  measure "CROSSING-0 --time 5 --ticks 100000" 5.5 "$out/CROSSING-0.TVD" --time 5 --ticks 100000
+  measure "CROSSING-2 --time 5 --ticks 100000" 5.5 "$out/CROSSING-2.TVD" --time 5 --ticks 100000
+  measure "CROSSING-0 --time 20 --ticks 100000" 20.5 "$out/CROSSING-0.TVD" --time 20 --ticks 100000
+  measure "CROSSING-2 --time 20 --ticks 100000" 20.5 "$out/CROSSING-2.TVD" --time 20 --ticks 100000
+  measure "LARGEST-PLAYABLE --time 20 --ticks 100000" 20.5 "$out/LARGEST-PLAYABLE.TVD" --time 20 --ticks 100000
+  # Long enough for the tables to fill the memory limit.
+  measure "CROSSING-2 --time 90 --ticks 100000" 90.5 "$out/CROSSING-2.TVD" --time 90 --ticks 100000
+fi
+
 {
   echo "SOLVE_LARGEST_S $largest"
   grep -E '^CHECK_[A-Z_]+ ' "$out/check.txt"
   echo "SOLVE_TIME1_S $timed"
   if [[ "$kilobytes" =~ ^[0-9]+$ ]]; then echo "SOLVE_TIME1_MB $((kilobytes / 1024))"; fi
+  if [[ -s "$out/limits.txt" ]]; then
+    echo "SOLVE_HARDEST_PEAK_MB $((peak_kb / 1024))"
+    echo "SOLVE_PAST_TIME_LIMIT_S $slowest_limit"
+  fi
 } >"$out/solve-figures.txt"
 printf '\nFigures and goals:\n'
 exec python3 "$root/scripts/bench_figures.py" check "$out/solve-figures.txt"

@@ -14,7 +14,7 @@ play=(
 # The tests, benchmarks and fuzzer: their libraries, clang for the fuzzer, and the real
 # X, sound and Wayland servers some tests run against.
 tests=(
-  python3
+  python3 time
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-apps x11-utils x11-xserver-utils

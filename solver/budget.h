@@ -1,6 +1,9 @@
 #pragma once
-// What a search may spend: wall-clock time and the memory of its tables. Both are
-// checked while the tables are built, so that precomputation counts against them.
+// What a search may spend: wall-clock time and memory. Both are checked while the
+// tables are built, so that precomputation counts against them. The memory counted is
+// all that grows with the stage, the horizon or the time: the objects' paths, the
+// tables of bullet paths and the scratch that builds them, and what the search
+// remembers as it goes.
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -29,6 +32,17 @@ struct Budget {
     }
     return true;
   }
+  // Takes `n` bytes for something the search can do without (a memory of answers):
+  // false, with nothing taken and the search going on, when they do not fit.
+  bool Borrow(std::size_t n) {
+    std::size_t used = used_.load();
+    do {
+      if (used + n > bytes) return false;
+    } while (!used_.compare_exchange_weak(used, used + n));
+    return true;
+  }
+  // Gives back bytes taken or borrowed.
+  void Give(std::size_t n) { used_.fetch_sub(n); }
   void Stop(Out why) {
     int none = 0;
     out_.compare_exchange_strong(none, static_cast<int>(why));

@@ -13,9 +13,36 @@ constexpr std::size_t kMaxAnswers = 1 << 22;
 
 CoverBound::Mask Bit(int j) { return static_cast<CoverBound::Mask>(1u << j); }
 
+// What one remembered need takes, its share of the buckets aside (libstdc++: a node of
+// a pointer, the key and the value, as the allocator rounds it up).
+constexpr std::size_t kEntryBytes = 32;
+
 }  // namespace
 
-CoverBound::CoverBound(std::vector<Mask> groups) {
+CoverBound::~CoverBound() {
+  if (budget_) budget_->Give(counted_);
+}
+
+bool CoverBound::Recount() {
+  if (!budget_) return true;
+  const std::size_t bytes = (notEnough_.size() + answers_.size()) * kEntryBytes +
+                            (notEnough_.bucket_count() + answers_.bucket_count()) * sizeof(void*);
+  if (bytes < counted_) {
+    budget_->Give(counted_ - bytes);
+  } else if (bytes > counted_ && !budget_->Borrow(bytes - counted_)) {
+    return false;
+  }
+  counted_ = bytes;
+  return true;
+}
+
+void CoverBound::Forget() {
+  std::unordered_map<std::uint64_t, int>().swap(notEnough_);
+  std::unordered_map<std::uint64_t, int>().swap(answers_);
+  Recount();
+}
+
+CoverBound::CoverBound(std::vector<Mask> groups, Budget* budget) : budget_(budget) {
   std::sort(groups.begin(), groups.end());
   groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
   std::erase(groups, Mask{0});
@@ -72,6 +99,7 @@ bool CoverBound::Within(const Need& need, int shots, long long& work) {
   }
   int& known = notEnough_[key];
   known = std::max(known, shots);
+  if (!Recount()) Forget();
   return false;
 }
 
@@ -102,6 +130,7 @@ int CoverBound::Fewest(const Need& need, long long work) {
   }
   if (answers_.size() >= kMaxAnswers) answers_.clear();
   answers_.emplace(key, answer);
+  if (!Recount()) Forget();
   return answer;
 }
 

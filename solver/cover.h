@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "solver/budget.h"
+
 namespace tovarin::solver {
 
 constexpr int kCoverObjects = 10;
@@ -21,7 +23,12 @@ class CoverBound {
   using Need = std::array<int, kCoverObjects + 1>;  // [j]: hits object j still needs
 
   // Groups that are part of another group are dropped: the larger one does as much.
-  explicit CoverBound(std::vector<Mask> groups);
+  // What it remembers counts against `budget`, when given; when that has no room left,
+  // it forgets and works on, each answer the same as ever.
+  explicit CoverBound(std::vector<Mask> groups, Budget* budget = nullptr);
+  ~CoverBound();
+  CoverBound(const CoverBound&) = delete;
+  CoverBound& operator=(const CoverBound&) = delete;
 
   // The fewest groups that take every hit in `need`, or -1 when that takes more than
   // `work` steps to settle (the same for the same need, whatever was asked before) (the caller then has only its simpler bounds). An object no
@@ -37,14 +44,22 @@ class CoverBound {
   bool Within(const Need& need, int shots, long long& work);
   int Simple(const Need& need) const;
   static std::uint64_t Key(const Need& need);
+  // Brings what the budget holds for the two memories to what they take now; false
+  // when the budget has no room for their growth.
+  bool Recount();
+  // Empties both memories, giving their bytes back.
+  void Forget();
 
   std::vector<Mask> groups_;
   std::array<std::vector<Mask>, kCoverObjects + 1> holding_;  // [j]: the groups with j
   int largest_ = 0;
   // Within one need's working out: need → the most shots known not to be enough.
+  // Forgetting it costs work, never soundness.
   std::unordered_map<std::uint64_t, int> notEnough_;
   // Need → its answer (each need capped at 63).
   std::unordered_map<std::uint64_t, int> answers_;
+  Budget* budget_;
+  std::size_t counted_ = 0;  // bytes of the two memories the budget holds
 };
 
 }  // namespace tovarin::solver

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <numeric>
 
 #include "core/game.h"
 #include "core/reach.h"
@@ -217,10 +218,15 @@ void Model::Standing(const std::vector<Point>& ray, AngleTable& table) const {
     table.end[t] = size;
   }
   table.begin[horizon + 1] = table.end[horizon + 1] = size;
-  for (int j = 1; j <= count; ++j)
-    for (int t = 1; t <= last[j]; ++t) table.fireTicks[j].push_back(t);
-  for (int t = 1; t <= lastMulti; ++t) table.multiTicks.push_back(t);
-  for (int t = 1; t <= lastCo; ++t) table.coHitTicks.push_back(t);
+  // Each list made at its size at once: no block given up on the way.
+  for (int j = 1; j <= count; ++j) {
+    table.fireTicks[j].resize(last[j]);
+    std::iota(table.fireTicks[j].begin(), table.fireTicks[j].end(), 1);
+  }
+  table.multiTicks.resize(lastMulti);
+  std::iota(table.multiTicks.begin(), table.multiTicks.end(), 1);
+  table.coHitTicks.resize(lastCo);
+  std::iota(table.coHitTicks.begin(), table.coHitTicks.end(), 1);
 }
 
 namespace {
@@ -232,14 +238,60 @@ struct Near {
 
 }  // namespace
 
+// What building a flying bullet's table works in, kept for the next table built.
+struct Model::Scratch {
+  std::vector<Near> found, sorted;
+  std::vector<int> at;
+  // The table as it grows: only its finished copy, of exact sizes, is kept, so that the
+  // blocks given up as its lists grow are not left as holes between the tables kept.
+  AngleTable table;
+  std::size_t counted = 0;  // bytes of it the budget holds
+};
+
+Model::~Model() = default;
+
+namespace {
+
+// Fire ticks whose meetings are gathered at once: the scratch stays a few megabytes
+// whatever the horizon, while the steps shared by neighbouring windows stay few.
+constexpr int kFireWindow = 4096;
+
+}  // namespace
+
 // A flying bullet: its places lie evenly along a line, so for each object and tick only
 // the few steps around the object's projection onto that line can be near it.
 bool Model::Flying(const std::vector<Point>& ray, AngleTable& table) {
   // Kept from table to table: the scratch would otherwise be given back and asked for
-  // again for each of them.
-  thread_local std::vector<Near> found, sorted;
-  thread_local std::vector<int> at;
-  found.clear();
+  // again for each of them. Its largest size so far counts against the memory limit.
+  std::unique_ptr<Scratch> mine;
+  {
+    std::lock_guard lock(mutex_);
+    if (!scratch_.empty()) {
+      mine = std::move(scratch_.back());
+      scratch_.pop_back();
+    }
+  }
+  if (!mine) mine = std::make_unique<Scratch>();
+  AngleTable& work = mine->table;
+  work.retireAfter = table.retireAfter;
+  work.begin.assign(table.begin.size(), 0);
+  work.end.assign(table.end.size(), 0);
+  work.events.clear();
+  for (auto& f : work.fireTicks) f.clear();
+  work.coHitTicks.clear();
+  work.multiTicks.clear();
+  work.mostAtOnce = 1;
+  work.inReach = work.near = 0;
+  work.groups.reset();
+  const bool built = Flying(ray, work, *mine);
+  if (built) table = work;  // each list copied at its exact size
+  std::lock_guard lock(mutex_);
+  scratch_.push_back(std::move(mine));
+  return built;
+}
+
+bool Model::Flying(const std::vector<Point>& ray, AngleTable& table, Scratch& scratch) {
+  auto& [found, sorted, at, work, counted] = scratch;
   const int n = static_cast<int>(ray.size());
   double ux = 0, uy = 0, len2 = 0;
   if (n >= 2) {
@@ -248,84 +300,97 @@ bool Model::Flying(const std::vector<Point>& ray, AngleTable& table) {
     len2 = ux * ux + uy * uy;
   }
   const double len = std::sqrt(len2);
-  for (int j = 1; j <= count; ++j) {
-    const double r = radius[j];
-    if (r <= 0) continue;
-    const double wide = r + margin_;
-    for (int tick = 1; tick <= horizon; ++tick) {
-      if ((tick & 4095) == 0 && budget_ && budget_->Spent()) return false;
-      const Point o = paths[j][tick];
-      int lo = 0, hi = std::min(n - 1, tick - 1);
-      if (len > 1e-3) {
-        const double ox = double{o.x} - ray[0].x, oy = double{o.y} - ray[0].y;
-        // Far off the line, nowhere near any of its places (a pixel spares the rounding).
-        if (std::abs(ox * uy - oy * ux) / len > wide + 1.0) continue;
-        const double along = (ox * ux + oy * uy) / len2;
-        const double span = wide / len + 2.0;
-        if (!(along + span >= lo) || !(along - span <= hi)) continue;
-        lo = std::max(lo, static_cast<int>(std::floor(along - span)));
-        hi = std::min(hi, static_cast<int>(std::ceil(along + span)));
-      }
-      for (int s = lo; s <= hi; ++s) {
-        const Point b = ray[s];
-        if (!(std::abs(double{b.x} - o.x) < wide && std::abs(double{b.y} - o.y) < wide)) continue;
-        // The game's own distance and radius: the tables say what its hit phase would.
-        const double d = CentreDistance(b.x, b.y, o.x, o.y);
-        if (d < wide) found.push_back({tick - s, s, j, d < r, d < r - margin_});
-      }
-    }
-  }
-  // In order of fire tick (counted into place), then of flight step and object.
-  at.assign(horizon + 2, 0);
-  for (const Near& f : found) ++at[f.t + 1];
-  for (int t = 1; t <= horizon + 1; ++t) at[t] += at[t - 1];
-  sorted.resize(found.size());
-  for (const Near& f : found) sorted[at[f.t]++] = f;
-  found.swap(sorted);
-  for (std::size_t a = 0; a < found.size();) {
-    std::size_t b = a;
-    while (b < found.size() && found[b].t == found[a].t) ++b;
-    std::sort(found.begin() + a, found.begin() + b,
-              [](const Near& x, const Near& y) { return x.s != y.s ? x.s < y.s : x.j < y.j; });
-    a = b;
-  }
   std::size_t i = 0;
-  for (int t = 1; t <= horizon; ++t) {
-    table.begin[t] = static_cast<int>(table.events.size());
-    // Objects surely within reach earlier in the flight: if alive, they would have
-    // taken the bullet then, so it can only reach the others later on.
-    Mask sureSoFar = 0;
-    while (i < found.size() && found[i].t == t) {
-      const int s = found[i].s;
-      Mask mask = 0, wideMask = 0, sureMask = 0;
-      int near = 0;
-      for (; i < found.size() && found[i].t == t && found[i].s == s; ++i) {
-        const Near& f = found[i];
-        if (f.exact) mask |= Bit(f.j);
-        if (f.sure) sureMask |= Bit(f.j);
-        ++near;
-        wideMask |= Bit(f.j);
-      }
-      if (const Mask group = wideMask & ~sureSoFar) table.groups.set(group);
-      table.near |= wideMask;
-      sureSoFar |= sureMask;
-      if (near >= 2) {
-        if (table.coHitTicks.empty() || table.coHitTicks.back() != t) table.coHitTicks.push_back(t);
-        table.mostAtOnce = std::max(table.mostAtOnce, near);
-      }
-      if (mask) {
-        table.inReach |= mask;
-        table.events.push_back({t + s, mask});
-        if (Count(mask) >= 2 && (table.multiTicks.empty() || table.multiTicks.back() != t))
-          table.multiTicks.push_back(t);
-        for (int j = 1; j <= count; ++j)
-          if (mask & Bit(j)) {
-            auto& f = table.fireTicks[j];
-            if (f.empty() || f.back() != t) f.push_back(t);
-          }
+  for (int first = 1; first <= horizon; first += kFireWindow) {
+    // The meetings of the shots fired on ticks first..last, from the ticks they can happen on.
+    const int last = std::min(horizon, first + kFireWindow - 1);
+    found.clear();
+    for (int j = 1; j <= count; ++j) {
+      const double r = radius[j];
+      if (r <= 0) continue;
+      const double wide = r + margin_;
+      const int lastTick = static_cast<int>(std::min<long long>(horizon, static_cast<long long>(last) + n - 1));
+      for (int tick = first; tick <= lastTick; ++tick) {
+        if ((tick & 4095) == 0 && budget_ && budget_->Spent()) return false;
+        const Point o = paths[j][tick];
+        int lo = std::max(0, tick - last), hi = std::min(n - 1, tick - first);
+        if (len > 1e-3) {
+          const double ox = double{o.x} - ray[0].x, oy = double{o.y} - ray[0].y;
+          // Far off the line, nowhere near any of its places (a pixel spares the rounding).
+          if (std::abs(ox * uy - oy * ux) / len > wide + 1.0) continue;
+          const double along = (ox * ux + oy * uy) / len2;
+          const double span = wide / len + 2.0;
+          if (!(along + span >= lo) || !(along - span <= hi)) continue;
+          lo = std::max(lo, static_cast<int>(std::floor(along - span)));
+          hi = std::min(hi, static_cast<int>(std::ceil(along + span)));
+        }
+        for (int s = lo; s <= hi; ++s) {
+          const Point b = ray[s];
+          if (!(std::abs(double{b.x} - o.x) < wide && std::abs(double{b.y} - o.y) < wide)) continue;
+          // The game's own distance and radius: the tables say what its hit phase would.
+          const double d = CentreDistance(b.x, b.y, o.x, o.y);
+          if (d < wide) found.push_back({tick - s, s, j, d < r, d < r - margin_});
+        }
       }
     }
-    table.end[t] = static_cast<int>(table.events.size());
+    // In order of fire tick (counted into place), then of flight step and object.
+    at.assign(last - first + 2, 0);
+    for (const Near& f : found) ++at[f.t - first + 1];
+    for (int t = 1; t <= last - first + 1; ++t) at[t] += at[t - 1];
+    sorted.resize(found.size());
+    for (const Near& f : found) sorted[at[f.t - first]++] = f;
+    found.swap(sorted);
+    const std::size_t bytes =
+        (found.capacity() + sorted.capacity()) * sizeof(Near) + at.capacity() * sizeof(int) + table.Bytes();
+    if (budget_ && bytes > counted) {
+      if (!budget_->Take(bytes - counted)) return false;
+      counted = bytes;
+    }
+    for (std::size_t a = 0; a < found.size();) {
+      std::size_t b = a;
+      while (b < found.size() && found[b].t == found[a].t) ++b;
+      std::sort(found.begin() + a, found.begin() + b,
+                [](const Near& x, const Near& y) { return x.s != y.s ? x.s < y.s : x.j < y.j; });
+      a = b;
+    }
+    i = 0;
+    for (int t = first; t <= last; ++t) {
+      table.begin[t] = static_cast<int>(table.events.size());
+      // Objects surely within reach earlier in the flight: if alive, they would have
+      // taken the bullet then, so it can only reach the others later on.
+      Mask sureSoFar = 0;
+      while (i < found.size() && found[i].t == t) {
+        const int s = found[i].s;
+        Mask mask = 0, wideMask = 0, sureMask = 0;
+        int near = 0;
+        for (; i < found.size() && found[i].t == t && found[i].s == s; ++i) {
+          const Near& f = found[i];
+          if (f.exact) mask |= Bit(f.j);
+          if (f.sure) sureMask |= Bit(f.j);
+          ++near;
+          wideMask |= Bit(f.j);
+        }
+        if (const Mask group = wideMask & ~sureSoFar) table.groups.set(group);
+        table.near |= wideMask;
+        sureSoFar |= sureMask;
+        if (near >= 2) {
+          if (table.coHitTicks.empty() || table.coHitTicks.back() != t) table.coHitTicks.push_back(t);
+          table.mostAtOnce = std::max(table.mostAtOnce, near);
+        }
+        if (mask) {
+          table.inReach |= mask;
+          table.events.push_back({t + s, mask});
+          if (Count(mask) >= 2 && (table.multiTicks.empty() || table.multiTicks.back() != t))
+            table.multiTicks.push_back(t);
+          for (int j = 1; j <= count; ++j)
+            if (mask & Bit(j)) {
+              auto& f = table.fireTicks[j];
+              if (f.empty() || f.back() != t) f.push_back(t);
+            }
+        }
+      }
+      table.end[t] = static_cast<int>(table.events.size());
+    }
   }
   table.begin[horizon + 1] = table.end[horizon + 1] = static_cast<int>(table.events.size());
   return true;

@@ -67,6 +67,7 @@ class Model {
   // `budget`, when given, is checked while tables are built: once it is spent, tables
   // not yet built come back empty and incomplete() says so.
   Model(const GameState& loaded, int ticks, Budget* budget = nullptr);
+  ~Model();
 
   static int BaseAngle(int d) { return 90 + (d <= kDirections / 2 ? d : d - kDirections) * kTurnStep; }
 
@@ -112,7 +113,9 @@ class Model {
  private:
   std::unique_ptr<AngleTable> Build(int angle);
   void Standing(const std::vector<Point>& ray, AngleTable& table) const;
+  struct Scratch;
   bool Flying(const std::vector<Point>& ray, AngleTable& table);
+  bool Flying(const std::vector<Point>& ray, AngleTable& table, Scratch& scratch);
   const AngleTable& Spare(int angle);
   const AngleTable& Keep(std::unique_ptr<AngleTable> built, std::atomic<const AngleTable*>* slot);
 
@@ -125,6 +128,7 @@ class Model {
   std::vector<std::unique_ptr<AngleTable>> owned_;
   std::unordered_map<int, std::unique_ptr<AngleTable>> spare_;
   AngleTable empty_;
+  std::vector<std::unique_ptr<Scratch>> scratch_;  // free for the next table built
 };
 
 struct Flight {

@@ -330,7 +330,7 @@ SolveOutcome Solve(const GameState& loaded, const SolveLimits& limits) {
   for (int j = 1; j <= model.count; ++j) mostOfOne = std::max(mostOfOne, std::max(model.hp[j], 1));
   out.lowerBound = model.HitsToShots(model.need, mostOfOne, 1);
   {
-    CoverBound cover(model.groups);
+    CoverBound cover(model.groups, &budget);
     const int f = cover.Fewest(NeedOf(model.hp, Root(model).alive), limits.coverWork);
     if (f > out.lowerBound && f != CoverBound::kNone) {
       out.lowerBound = f;
@@ -377,7 +377,7 @@ SolveOutcome Solve(const GameState& loaded, const SolveLimits& limits) {
     const Subtree* best = nullptr;
     std::atomic<int> next{0};
     auto work = [&] {
-      CoverBound cover(model.groups);  // one per thread: it keeps what it has worked out
+      CoverBound cover(model.groups, &budget);  // one per thread: it keeps what it has worked out
       for (int i; (i = next++) < static_cast<int>(subtrees.size());) {
         if (shared.stop) return;
         ClearSearch search(shared, subtrees, i, cover);

@@ -82,6 +82,13 @@ bool CopySample(const QByteArray& path) {
   return ::close(fd) == 0 && written;
 }
 
+// What a link holds, as readlink(2) gives it ("anon_inode:[eventfd]" too).
+QString LinkOf(const QString& path) {
+  char target[4096];
+  const ssize_t n = ::readlink(QFile::encodeName(path).constData(), target, sizeof target - 1);
+  return n < 0 ? QString() : QString::fromLocal8Bit(target, n);
+}
+
 }  // namespace
 
 class CommandLineTest : public QObject {
@@ -115,6 +122,22 @@ class CommandLineTest : public QObject {
                               << "/home/me/練習 x.TVD" << QString();
     QTest::newRow("file URI, localhost") << QStringList{"file://localhost/s/A.TVD"} << true << 0 << "/s/A.TVD" << QString();
     QTest::newRow("file URI, one slash") << QStringList{"FILE:/s/A.TVD"} << true << 0 << "/s/A.TVD" << QString();
+    QTest::newRow("file URI, 127.0.0.1") << QStringList{"file://127.0.0.1/s/A.TVD"} << true << 0 << "/s/A.TVD" << QString();
+    QTest::newRow("file URI, 127.1.2.3") << QStringList{"file://127.1.2.3/s/A.TVD"} << true << 0 << "/s/A.TVD" << QString();
+    QTest::newRow("file URI, [::1]") << QStringList{"file://[::1]/s/A.TVD"} << true << 0 << "/s/A.TVD" << QString();
+    QTest::newRow("file URI, [0:0:0:0:0:0:0:1]") << QStringList{"file://[0:0:0:0:0:0:0:1]/s/A.TVD"} << true << 0
+                                                 << "/s/A.TVD" << QString();
+    QTest::newRow("file URI, [::ffff:127.0.0.1]") << QStringList{"file://[::ffff:127.0.0.1]/s/A.TVD"} << true << 0
+                                                  << "/s/A.TVD" << QString();
+    QTest::newRow("file URI, LOCALHOST") << QStringList{"file://LOCALHOST/s/A.TVD"} << true << 0 << "/s/A.TVD" << QString();
+    QTest::newRow("file URI, 128.0.0.1") << QStringList{"file://128.0.0.1/s/A.TVD"} << false << 2 << QString()
+                                         << "another machine (128.0.0.1)";
+    QTest::newRow("file URI, [::2]") << QStringList{"file://[::2]/s/A.TVD"} << false << 2 << QString()
+                                     << "another machine (::2)";
+    QTest::newRow("file URI, [::ffff:10.0.0.1]") << QStringList{"file://[::ffff:10.0.0.1]/s/A.TVD"} << false << 2
+                                                 << QString() << "another machine";
+    QTest::newRow("file URI, 127.0.0.1.example") << QStringList{"file://127.0.0.1.example/s/A.TVD"} << false << 2
+                                                 << QString() << "another machine";
     QTest::newRow("file URI, another machine") << QStringList{"file://elsewhere.example/s/A.TVD"} << false << 2
                                                << QString() << "another machine";
     QTest::newRow("file URI, no path") << QStringList{"file://localhost"} << false << 2 << QString() << "names no file";
@@ -312,23 +335,40 @@ class CommandLineTest : public QObject {
     QCOMPARE(version.out, QStringLiteral("Tovarin 1.0\n"));
   }
 
-  // Help and version that cannot be written are a failure, said on standard error.
+  // Help and version that cannot be written are a failure, said on standard error,
+  // also into a pipe nobody reads (no death by SIGPIPE) or a closed descriptor.
   void helpAndVersionThatCannotBeWrittenFail_data() {
     QTest::addColumn<QString>("option");
-    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("output");  // a file, or "closed pipe", or "closed"
     QTest::addColumn<int>("code");
     QTest::newRow("--help to a full disk") << "--help" << "/dev/full" << 1;
     QTest::newRow("--version to a full disk") << "--version" << "/dev/full" << 1;
     QTest::newRow("--help to /dev/null") << "--help" << "/dev/null" << 0;
+    QTest::newRow("--help into a closed pipe") << "--help" << "closed pipe" << 1;
+    QTest::newRow("--version into a closed pipe") << "--version" << "closed pipe" << 1;
+    QTest::newRow("--help with standard output closed") << "--help" << "closed" << 1;
   }
   void helpAndVersionThatCannotBeWrittenFail() {
     QFETCH(QString, option);
     QFETCH(QString, output);
     QFETCH(int, code);
     QProcess p;
-    p.setStandardOutputFile(output);
+    // A pipe whose reading end is closed before the game starts: its first write fails,
+    // whatever the timing.
+    int pipe[2] = {-1, -1};
+    if (output == "closed pipe") {
+      QCOMPARE(::pipe2(pipe, O_CLOEXEC), 0);
+      ::close(pipe[0]);
+      p.setChildProcessModifier([fd = pipe[1]] { ::dup2(fd, STDOUT_FILENO); });
+    } else if (output == "closed") {
+      p.setChildProcessModifier([] { ::close(STDOUT_FILENO); });
+    } else {
+      p.setStandardOutputFile(output);
+    }
     p.start(QStringLiteral(TOVARIN_GAME), {option});
-    QVERIFY(p.waitForFinished(30000));
+    const bool finished = p.waitForFinished(30000);
+    if (pipe[1] >= 0) ::close(pipe[1]);
+    QVERIFY(finished);
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), code);
     const QString err = QString::fromLocal8Bit(p.readAllStandardError());
@@ -336,6 +376,35 @@ class CommandLineTest : public QObject {
       QCOMPARE(err, QString());
     else
       QVERIFY2(err.startsWith("tovarin: cannot write to standard output") && err.endsWith('\n'), qPrintable(err));
+  }
+
+  // Started with standard input and output closed, the game's own descriptors (Qt's
+  // event descriptors, its files) take other numbers: 0 and 1 stay reserved.
+  void closedStandardDescriptorsStayReserved() {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.setChildProcessModifier([] {
+      ::close(STDIN_FILENO);
+      ::close(STDOUT_FILENO);
+    });
+    p.start(QStringLiteral(TOVARIN_GAME), {kSample});
+    QVERIFY(p.waitForStarted());
+    const QString fds = QStringLiteral("/proc/%1/fd/").arg(p.processId());
+    // Once Qt's event loop has its event descriptor, whatever was going to take 0 or 1 has.
+    const auto hasEventFd = [&] {
+      for (const QString& fd : QDir(fds).entryList(QDir::System | QDir::NoDotAndDotDot))
+        if (LinkOf(fds + fd).contains(QLatin1String("eventfd"))) return true;
+      return false;
+    };
+    const bool started = QTest::qWaitFor(hasEventFd, 30000);
+    const QString in = LinkOf(fds + "0"), out = LinkOf(fds + "1");
+    p.kill();
+    p.waitForFinished();
+    QVERIFY(started);
+    QCOMPARE(in, QStringLiteral("/dev/null"));
+    QCOMPARE(out, QStringLiteral("/dev/null"));
   }
 
   // Offscreen, the game started on a stage keeps running until it is ended.

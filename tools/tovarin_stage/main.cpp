@@ -1,5 +1,6 @@
 // tovarin-stage: checks, previews and plays a Tovarin stage file without the game window.
 #include <QGuiApplication>
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <iostream>
@@ -9,6 +10,7 @@
 #include <vector>
 #include <unistd.h>
 
+#include "app/standard_descriptors.h"
 #include "check.h"
 #include "core/game.h"
 #include "output_file.h"
@@ -117,8 +119,9 @@ constexpr const char* kHelp = QT_TRANSLATE_NOOP(
     "tovarin-stage solve FILE [--ticks N] [--time SECONDS] [--plan-out PLAN]\n"
     "  Searches for the fewest shots that clear the stage from a fresh start within N ticks\n"
     "  (default 3600, at most 100000), using both cores for at most SECONDS (default 60),\n"
-    "  its tables included, and at most 512 MB for the tables of bullet paths (about 600 MB\n"
-    "  in all); when either runs out it says so and shows the best found. The objects' motion\n"
+    "  its tables included, and at most 512 MB for its tables and the memory that builds\n"
+    "  and searches them (under 600 MB in all); when either runs out it says so and shows\n"
+    "  the best found. The objects' motion\n"
     "  and each bullet's path come from the game core; every plan that clears is played\n"
     "  through the core before it counts. It prints the plan as --hold lines that simulate\n"
     "  plays back, with the ticks the plan needs (and writes them to PLAN when asked), the\n"
@@ -194,6 +197,8 @@ struct Command {
   SimulateOptions simulate;
   SolveOptions solve;
   bool haveTicks = false;
+  // "--trace 5" where a file 5 exists: a likely --trace=5, named should the files not add up.
+  std::string spacedValue;
 };
 
 void ReadPlan(Command& c, const std::string& path);
@@ -256,6 +261,11 @@ const Option kOptions[] = {
 
 bool IsOption(std::string_view a) { return a.size() > 1 && a[0] == '-'; }
 
+// A word such as an optional value takes: a whole number.
+bool LooksLikeAValue(std::string_view a) {
+  return !a.empty() && std::all_of(a.begin(), a.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 const char* CommandName(Where where) {
   switch (where) {
     case kCheck: return "check";
@@ -303,6 +313,12 @@ void ParseWords(Where where, const std::vector<std::string>& words, Command& c, 
     } else if (option->takes == Takes::Value) {
       if (i + 1 >= words.size()) throw UsageError{Tr("Usage", "%1 wants a value").arg(std::string(name))};
       value = words[++i];
+    } else if (option->takes == Takes::OptionalValue && i + 1 < words.size() && LooksLikeAValue(words[i + 1])) {
+      // An optional value comes only after '=': the next word is a file. Where no file
+      // has that name, the value was surely meant.
+      const std::string spaced = Tr("Usage", "%1 wants its value after '=': %1=%2").arg(std::string(name)).arg(words[i + 1]);
+      if (::access(words[i + 1].c_str(), F_OK) != 0) throw UsageError{spaced};
+      c.spacedValue = spaced;
     }
     option->apply(c, value);
   }
@@ -353,6 +369,7 @@ Command Parse(int argc, char** argv) {
       c.preview.file = c.files[0];
       break;
     case kSimulate:
+      if (c.files.size() != 1 && !c.spacedValue.empty()) throw UsageError{c.spacedValue};
       if (c.files.size() != 1) throw UsageError{Tr("Usage", "simulate wants exactly one FILE")};
       c.simulate.file = c.files[0];
       break;
@@ -381,6 +398,8 @@ void ClearTerminal() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  tovarin::app::ReserveStandardDescriptors();
+  tovarin::app::ReportBrokenPipes();
   InstallTranslation();
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];

@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/standard_descriptors.h"
 #include "tr.h"
 
 namespace tovarin::stagetool {
@@ -73,22 +74,44 @@ std::string FinalPath(const std::string& output) {
 // program is ended meanwhile. Plain storage, so that the handler reads it safely.
 char pendingName[PATH_MAX + 64];
 volatile std::sig_atomic_t pending = 0;
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-extern "C" void RemovePendingAndEnd(int signal) {
+// Every signal that ends the program by default and can be caught (those that also dump
+// core among them). SIGKILL and SIGSTOP cannot be caught: nothing can tidy up after them.
+// The real-time signals end it too; they are added where the list is used.
+constexpr int kEndingSignals[] = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT, SIGBUS,  SIGFPE,  SIGUSR1,   SIGSEGV, SIGUSR2,
+    SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO, SIGPWR,  SIGSYS,
+};
+constexpr int kRealTimeSignals = 32;  // SIGRTMIN to SIGRTMAX at most
+constexpr std::size_t kHandled = std::size(kEndingSignals) + kRealTimeSignals;
+
+template <class F>
+void ForEachEndingSignal(F each) {
+  std::size_t i = 0;
+  for (int s : kEndingSignals) each(s, i++);
+  for (int s = SIGRTMIN; s <= SIGRTMAX && i < kHandled; ++s) each(s, i++);
+}
+
+extern "C" void RemovePendingAndEnd(int signal, siginfo_t* info, void*) {
+  // A write past the file size limit fails with EFBIG (and one into a closed pipe with
+  // EPIPE): the writer reports it and removes the file itself.
+  if ((signal == SIGXFSZ || signal == SIGPIPE) && tovarin::app::RaisedByOwnWrite(info)) return;
   if (pending) ::unlink(pendingName);
   // Ended as the signal would have ended the program, now that nothing is left behind.
   ::signal(signal, SIG_DFL);
   ::raise(signal);
 }
 
-// The ending signals held off in this thread for the life of the object.
+// The ending signals held off in this thread for the life of the object; not those a
+// fault raises, which cannot wait.
 class HeldSignals {
  public:
   HeldSignals() {
     sigset_t block;
     sigemptyset(&block);
-    for (int s : kEndingSignals) sigaddset(&block, s);
+    ForEachEndingSignal([&block](int s, std::size_t) {
+      if (s != SIGILL && s != SIGTRAP && s != SIGBUS && s != SIGFPE && s != SIGSEGV) sigaddset(&block, s);
+    });
     ::pthread_sigmask(SIG_BLOCK, &block, &old_);
   }
   ~HeldSignals() { ::pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
@@ -105,17 +128,18 @@ class PendingFile {
  public:
   PendingFile() {
     struct sigaction action {};
-    action.sa_handler = RemovePendingAndEnd;
+    action.sa_sigaction = RemovePendingAndEnd;
+    action.sa_flags = SA_SIGINFO | SA_RESTART;
     sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
-      ::sigaction(kEndingSignals[i], nullptr, &saved_[i]);
-      if (saved_[i].sa_handler != SIG_IGN) ::sigaction(kEndingSignals[i], &action, nullptr);
-    }
+    ForEachEndingSignal([&](int s, std::size_t i) {
+      ::sigaction(s, nullptr, &saved_[i]);
+      if (saved_[i].sa_handler != SIG_IGN) ::sigaction(s, &action, nullptr);
+    });
   }
   ~PendingFile() {
     HeldSignals held;
     Set(nullptr);
-    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) ::sigaction(kEndingSignals[i], &saved_[i], nullptr);
+    ForEachEndingSignal([&](int s, std::size_t i) { ::sigaction(s, &saved_[i], nullptr); });
   }
   // Names the file to remove (nullptr: none); called with the signals held off.
   static void Set(const char* name) {
@@ -128,7 +152,7 @@ class PendingFile {
   }
 
  private:
-  struct sigaction saved_[std::size(kEndingSignals)];
+  struct sigaction saved_[kHandled];
 };
 
 // A new file of a fresh hidden name in `folder` (so that the rename below cannot cross

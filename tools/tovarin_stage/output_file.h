@@ -50,8 +50,9 @@ std::optional<std::string> RefuseOutput(const std::string& output, const std::ve
 // /proc/self/fd/1, or the file the shell opened for it), is written where it stands, as
 // a shell redirect writes (appending when it was opened to append). Any other target
 // gets a new file in its folder that takes the target's place only once every byte is
-// on disk. On failure (or a SIGINT, SIGTERM or SIGHUP meanwhile) nothing of the new file
-// is left and the old one (if any) is untouched; the reason, naming the file, is returned.
+// on disk. On failure (or any signal that ends the program meanwhile, but SIGKILL) nothing
+// of the new file is left and the old one (if any) is untouched; the reason, naming the
+// file, is returned.
 std::optional<std::string> WriteOutputFile(const std::string& output, const std::vector<Input>& inputs, Made what,
                                            std::string_view bytes);
 

@@ -4,6 +4,9 @@
 //                               once N bytes of it have been delivered
 //   TOVARIN_FAULT_SIGNAL=S      when a temporary output file (.tovarin-stage-*) is
 //                               synced, signal S arrives first, as if sent then by a user
+//   TOVARIN_FAULT_HOLD=1        the first write to a temporary output file writes half
+//                               its bytes and then waits for a signal, so that a test
+//                               can send one while the file is half written
 //   TOVARIN_SYNC_LOG=FILE       each fsync and rename is written to FILE as a line
 //                               "fsync PATH" or "rename PATH" (the new name), in order
 #include <dlfcn.h>
@@ -62,6 +65,21 @@ ssize_t read(int fd, void* buffer, size_t size) {
       if (n > 0) delivered += n;
       return n;
     }
+  }
+  return real(fd, buffer, size);
+}
+
+ssize_t write(int fd, const void* buffer, size_t size) {
+  static auto* real = reinterpret_cast<ssize_t (*)(int, const void*, size_t)>(dlsym(RTLD_NEXT, "write"));
+  static int held = 0;
+  char path[4096];
+  if (!held && size > 1 && getenv("TOVARIN_FAULT_HOLD") != nullptr && PathOf(fd, path, sizeof path) &&
+      strstr(path, "/.tovarin-stage-") != nullptr) {
+    held = 1;
+    const ssize_t n = real(fd, buffer, size / 2);
+    // A signal that the program handles and returns from lets the write go on.
+    pause();
+    return n;
   }
   return real(fd, buffer, size);
 }

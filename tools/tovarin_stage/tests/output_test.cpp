@@ -14,6 +14,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <algorithm>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 namespace {
 
 using tovarin::stagetool::test::Run;
+using tovarin::stagetool::test::Running;
 using tovarin::stagetool::test::Setup;
 using tovarin::stagetool::test::Start;
 using tovarin::stagetool::test::Tool;
@@ -153,6 +155,11 @@ class OutputTest : public QObject {
     QTest::newRow("file size limit") << "ulimit -f 4; trap '' XFSZ; exec \"$0\" \"$@\""
                                      << "tovarin-stage: cannot write out/STAGE.png: File too large\n"
                                      << "out";
+    // The same with SIGXFSZ at its default, which would end the program: the write's
+    // own signal is taken as the error it stands for.
+    QTest::newRow("file size limit, SIGXFSZ at its default") << "ulimit -f 4; exec \"$0\" \"$@\""
+                                                             << "tovarin-stage: cannot write out/STAGE.png: File too large\n"
+                                                             << "out";
     // A real full file system: 8 KB of memory, mounted where only this run sees it.
     QTest::newRow("full file system")
         << "mount -t tmpfs -o size=8k tmpfs out || exit 77; \"$0\" \"$@\"; status=$?; ls -A out >&2; exit $status"
@@ -478,6 +485,92 @@ class OutputTest : public QObject {
     s.env.remove("TOVARIN_FAULT_SIGNAL");
     QCOMPARE(Tool({"preview", "STAGE.TVD", "-o", "old.png"}, s).code, 0);
     QVERIFY(IsPng(Bytes(dir_ + "/old.png")));
+  }
+
+  // Standard output closed, or a pipe nobody reads: what is written there is lost, and
+  // the tool says so and ends with 1, neither writing into a descriptor of its own that
+  // took the number nor ending by SIGPIPE.
+  void lostStandardOutput_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("closed");  // closed, or a pipe with no reader
+    QTest::addColumn<QString>("message");
+    const QString lost = "tovarin-stage: cannot write to standard output: %1\n";
+    const QString picture = "tovarin-stage: cannot write the picture to standard output: %1\n";
+    for (const bool closed : {true, false}) {
+      const QString why = closed ? "Bad file descriptor" : "Broken pipe";
+      const char* how = closed ? "closed" : "closed pipe";
+      QTest::addRow("check, %s", how) << QStringList{"check", "STAGE.TVD"} << closed << lost.arg(why);
+      QTest::addRow("simulate, %s", how) << QStringList{"simulate", "STAGE.TVD", "--ticks", "5"} << closed
+                                         << lost.arg(why);
+      QTest::addRow("--help, %s", how) << QStringList{"--help"} << closed << lost.arg(why);
+      QTest::addRow("preview -o -, %s", how) << QStringList{"preview", "STAGE.TVD", "--scale", "1", "-o", "-"} << closed
+                                             << picture.arg(why);
+    }
+  }
+  void lostStandardOutput() {
+    QFETCH(QStringList, args);
+    QFETCH(bool, closed);
+    QFETCH(QString, message);
+    Setup s = In(dir_);
+    // The reading end is closed before the tool starts: its first write fails, whatever
+    // the timing.
+    int pipe[2] = {-1, -1};
+    if (closed) {
+      s.inChild = [] { ::close(STDOUT_FILENO); };
+    } else {
+      QCOMPARE(::pipe2(pipe, O_CLOEXEC), 0);
+      ::close(pipe[0]);
+      s.inChild = [fd = pipe[1]] { ::dup2(fd, STDOUT_FILENO); };
+    }
+    const Run r = Tool(args, s);
+    if (pipe[1] >= 0) ::close(pipe[1]);
+    QCOMPARE(r.signal, 0);
+    QCOMPARE(r.err, message);
+    QCOMPARE(r.code, 1);
+  }
+
+  // Every signal that ends the program by default and can be caught, sent by another
+  // process while the temporary file is half written: the file goes, the old picture
+  // stays whole, and the program still ends by that signal.
+  void everyEndingSignalDuringAWriteLeavesNothing_data() {
+    QTest::addColumn<int>("signal");
+    const std::pair<const char*, int> endings[] = {
+        {"SIGHUP", SIGHUP},       {"SIGINT", SIGINT},       {"SIGQUIT", SIGQUIT},   {"SIGILL", SIGILL},
+        {"SIGTRAP", SIGTRAP},     {"SIGABRT", SIGABRT},     {"SIGBUS", SIGBUS},     {"SIGFPE", SIGFPE},
+        {"SIGUSR1", SIGUSR1},     {"SIGSEGV", SIGSEGV},     {"SIGUSR2", SIGUSR2},   {"SIGPIPE", SIGPIPE},
+        {"SIGALRM", SIGALRM},     {"SIGTERM", SIGTERM},     {"SIGSTKFLT", SIGSTKFLT}, {"SIGXCPU", SIGXCPU},
+        {"SIGXFSZ", SIGXFSZ},     {"SIGVTALRM", SIGVTALRM}, {"SIGPROF", SIGPROF},   {"SIGIO", SIGIO},
+        {"SIGPWR", SIGPWR},       {"SIGSYS", SIGSYS},       {"SIGRTMIN", SIGRTMIN}, {"SIGRTMIN+1", SIGRTMIN + 1},
+        {"SIGRTMAX", SIGRTMAX},
+    };
+    for (const auto& [name, number] : endings) QTest::newRow(name) << number;
+  }
+  void everyEndingSignalDuringAWriteLeavesNothing() {
+    QFETCH(int, signal);
+    // Those that dump core leave no core file among the names compared.
+    const rlimit noCore{0, 0};
+    QCOMPARE(::setrlimit(RLIMIT_CORE, &noCore), 0);
+    QVERIFY(WriteFile(dir_ + "/old.png", "old picture"));
+    const QList<QByteArray> before = Names(dir_);
+    Setup s = In(dir_);
+    s.env.insert("LD_PRELOAD", TOVARIN_FAULT_SHIM);
+    s.env.insert("TOVARIN_FAULT_HOLD", "1");
+    for (const char* out : {"old.png", "new.png"}) {
+      Running tool({"preview", "STAGE.TVD", "--scale", "4", "-o", out}, s);
+      const auto halfWritten = [this] {
+        for (const QByteArray& name : Names(dir_))
+          if (name.startsWith(".tovarin-stage-") && QFileInfo(dir_ + "/" + QString::fromLatin1(name)).size() > 0)
+            return true;
+        return false;
+      };
+      QVERIFY2(QTest::qWaitFor(halfWritten, 60000), qPrintable(Names(dir_).join(' ')));
+      tool.signal(signal);
+      const Run r = tool.finish();
+      QCOMPARE(r.code, -1);
+      QCOMPARE(r.signal, signal);
+      QCOMPARE(Names(dir_), before);
+      QCOMPARE(Bytes(dir_ + "/old.png"), QByteArray("old picture"));
+    }
   }
 
   // A new picture gets the mode the umask leaves of 0666; a replaced one keeps the old

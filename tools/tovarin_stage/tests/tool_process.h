@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <csignal>
+#include <functional>
 
 namespace tovarin::stagetool::test {
 
@@ -28,12 +29,14 @@ struct Setup {
   QString stdoutFile;
   bool append = false;
   int waitMs = 180000;  // a search may take up to its minute, so the wait is three
+  std::function<void()> inChild;  // run in the new process before the program starts
 };
 
 inline void StartProcess(QProcess& p, const QString& program, const QStringList& args, const Setup& s) {
   p.setWorkingDirectory(s.dir);
   p.setProcessEnvironment(s.env);
   if (!s.stdoutFile.isEmpty()) p.setStandardOutputFile(s.stdoutFile, s.append ? QIODevice::Append : QIODevice::Truncate);
+  if (s.inChild) p.setChildProcessModifier(s.inChild);
   p.start(program, args);
 }
 

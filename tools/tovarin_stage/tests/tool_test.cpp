@@ -566,8 +566,15 @@ class ToolTest : public QObject {
     QTest::newRow("--ticks= (empty)") << QStringList{"simulate", "RENSHU.TVD", "--ticks="} << ""
                                       << "--ticks wants a whole number from 0 to 10000000, not \"\"";
     QTest::newRow("--watch=1") << QStringList{"check", "--watch=1", "RENSHU.TVD"} << "" << "--watch takes no value";
-    QTest::newRow("--trace 5 is a file") << QStringList{"simulate", "RENSHU.TVD", "--trace", "5"} << ""
-                                         << "simulate wants exactly one FILE";
+    // --trace takes its value only after '=': a value written apart is named as such.
+    QTest::newRow("--trace 5 after the file") << QStringList{"simulate", "RENSHU.TVD", "--trace", "5"} << ""
+                                              << "--trace wants its value after '=': --trace=5";
+    QTest::newRow("--trace 12 before the file") << QStringList{"simulate", "--trace", "12", "RENSHU.TVD"} << ""
+                                                << "--trace wants its value after '=': --trace=12";
+    QTest::newRow("--trace 5 alone") << QStringList{"simulate", "--trace", "5"} << ""
+                                     << "--trace wants its value after '=': --trace=5";
+    QTest::newRow("--trace then a second file") << QStringList{"simulate", "RENSHU.TVD", "--trace", "TRAINING.TVD"} << ""
+                                                << "simulate wants exactly one FILE";
     QTest::newRow("--trace= (empty)") << QStringList{"simulate", "RENSHU.TVD", "--trace="} << "" << "--trace wants a value";
     QTest::newRow("--trace=0") << QStringList{"simulate", "RENSHU.TVD", "--trace=0"} << ""
                                << "--trace wants a whole number from 1 to 10000000, not \"0\"";
@@ -587,6 +594,20 @@ class ToolTest : public QObject {
                                                << "--hold space:1-2 left:3-4\n"
                                                << "$DIR/plan.txt:1: a plan holds only --hold and --ticks lines, not \"left:3-4\"";
   }
+  // Where a file is named like the value, "--trace 5" plays it when it is the only
+  // file, and is named when the files do not add up.
+  void aSpacedTraceValueThatIsAFile() {
+    QTemporaryDir dir;
+    QVERIFY(QFile::copy(QStringLiteral(TOVARIN_SAMPLE_STAGES) + "/RENSHU.TVD", dir.filePath("5")));
+    const Run alone = Tool({"simulate", "--trace", "5", "--ticks", "2"}, dir.path());
+    QCOMPARE(alone.err, QString());
+    QCOMPARE(alone.code, 0);
+    QVERIFY2(alone.out.contains("tick 2: trace"), qPrintable(alone.out));
+    const Run two = Tool({"simulate", "5", "--trace", "5"}, dir.path());
+    QCOMPARE(two.code, 2);
+    QCOMPARE(two.err.section('\n', 0, 0), "tovarin-stage: --trace wants its value after '=': --trace=5");
+  }
+
   void optionErrorsAreTheSameEitherWay() {
     QFETCH(QStringList, args);
     QFETCH(QString, plan);

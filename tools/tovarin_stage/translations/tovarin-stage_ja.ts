@@ -288,8 +288,9 @@ tovarin-stage simulate FILE [--ticks N] [--hold KEY:FROM-TO]... [--plan PLAN]
 tovarin-stage solve FILE [--ticks N] [--time SECONDS] [--plan-out PLAN]
   Searches for the fewest shots that clear the stage from a fresh start within N ticks
   (default 3600, at most 100000), using both cores for at most SECONDS (default 60),
-  its tables included, and at most 512 MB for the tables of bullet paths (about 600 MB
-  in all); when either runs out it says so and shows the best found. The objects&apos; motion
+  its tables included, and at most 512 MB for its tables and the memory that builds
+  and searches them (under 600 MB in all); when either runs out it says so and shows
+  the best found. The objects&apos; motion
   and each bullet&apos;s path come from the game core; every plan that clears is played
   through the core before it counts. It prints the plan as --hold lines that simulate
   plays back, with the ticks the plan needs (and writes them to PLAN when asked), the
@@ -394,8 +395,9 @@ tovarin-stage solve ファイル [--ticks N] [--time 秒] [--plan-out 撃ち方�
   ステージを始めから N ティック以内（書かなければ 3600、最大 100000）に
   クリアする撃ち方のうち、発射数がいちばん少ないものを、CPU のコアを 2 つ
   使って最大「秒」（書かなければ 60。表を作る時間も含みます）探します。
-  弾の通り道の表に使うメモリは最大 512 MB（全体で約 600 MB）で、時間か
-  メモリが尽きたときはそう言って、それまでのいちばん良いものを出します。
+  表とそれを作り探す作業に使うメモリは最大 512 MB（全体で 600 MB 未満）
+  で、時間かメモリが尽きたときはそう言って、それまでのいちばん良いものを
+  出します。
   オブジェクトの動きと弾の通り道はゲームの中心部で求め、クリアする撃ち方は
   必ずゲームの中心部で遊ばせて確かめます。見つけた撃ち方を、その撃ち方に
   要るティック数とともに、simulate にそのまま渡せる --hold の行で出し（頼まれ
@@ -702,6 +704,10 @@ tovarin-stage solve ファイル [--ticks N] [--time 秒] [--plan-out 撃ち方�
     <message>
         <source>%1 wants a value</source>
         <translation>%1 には値が必要です</translation>
+    </message>
+    <message>
+        <source>%1 wants its value after &apos;=&apos;: %1=%2</source>
+        <translation>%1 の値は「=」の後に書きます: %1=%2</translation>
     </message>
     <message>
         <source>no command given</source>
