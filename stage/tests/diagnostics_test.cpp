@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "stage/load_words.h"
 #include "stage/stage_loader.h"
 #include "stage_text.h"
 
@@ -131,8 +132,8 @@ TEST_P(Diagnostics, PointAtTheSlipInBothLanguages) {
   const auto failure = ReadStageBytes(c.bytes, state, nullptr, &notes);
   if (c.said == Said::Warning) {
     ASSERT_FALSE(failure) << failure->Details();
-    const auto english = notes.Warnings();
-    const auto japanese = notes.WarningsJapanese();
+    const auto english = EnglishWords().Warnings(notes);
+    const auto japanese = JapaneseWords().Warnings(notes);
     ASSERT_EQ(english.size(), 1u);
     ASSERT_EQ(japanese.size(), 1u);
     EXPECT_EQ(english[0].line, c.line);
@@ -180,7 +181,7 @@ TEST(Diagnostics, CleanFilesHaveNoNotes) {
     GameState state;
     LoadNotes notes;
     ASSERT_FALSE(ReadStageBytes(bytes, state, nullptr, &notes));
-    EXPECT_TRUE(notes.Warnings().empty());
+    EXPECT_TRUE(EnglishWords().Warnings(notes).empty());
   }
 }
 
