@@ -38,6 +38,7 @@ class LoadWords {
   virtual std::vector<LoadNotes::Line> Warnings(const LoadNotes& notes) const = 0;
 };
 
+// English, open to a test that words some part otherwise; the Japanese table is its own file's.
 class EnglishLoadWords : public LoadWords {
  public:
   std::string Field(FieldId field) const override;
@@ -53,23 +54,6 @@ class EnglishLoadWords : public LoadWords {
 
  protected:
   // "sprite type 3", "message 1 \"A\"", "kind (empty)": a value read so far, by its short name.
-  virtual std::string NamedValue(const FieldSeen& seen) const;
-};
-
-class JapaneseLoadWords : public LoadWords {
- public:
-  std::string Field(FieldId field) const override;
-  std::string Kind(FieldKind kind) const override;
-  std::string Expected(const Expectation& expected) const override;
-  std::string Found(const Finding& found) const override;
-  std::string Characters(const CharacterNote& note) const override;
-  std::string Suggestion(const Repair& repair) const override;
-  std::string EncodingWarning(const EncodingNote& note) const override;
-  std::vector<std::string> Hints(const LoadFailure& failure) const override;
-  std::string Details(const LoadFailure& failure) const override;
-  std::vector<LoadNotes::Line> Warnings(const LoadNotes& notes) const override;
-
- protected:
   virtual std::string NamedValue(const FieldSeen& seen) const;
 };
 

@@ -238,6 +238,5 @@ const LoadWords& EnglishWords() {
 }
 
 std::string LoadFailure::Details() const { return EnglishWords().Details(*this); }
-std::string LoadFailure::DetailsJapanese() const { return JapaneseWords().Details(*this); }
 
 }  // namespace tovarin

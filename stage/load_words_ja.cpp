@@ -55,6 +55,23 @@ std::string JoinedJa(const std::vector<std::string>& parts) {
   return out;
 }
 
+class JapaneseLoadWords : public LoadWords {
+ public:
+  std::string Field(FieldId field) const override;
+  std::string Kind(FieldKind kind) const override;
+  std::string Expected(const Expectation& expected) const override;
+  std::string Found(const Finding& found) const override;
+  std::string Characters(const CharacterNote& note) const override;
+  std::string Suggestion(const Repair& repair) const override;
+  std::string EncodingWarning(const EncodingNote& note) const override;
+  std::vector<std::string> Hints(const LoadFailure& failure) const override;
+  std::string Details(const LoadFailure& failure) const override;
+  std::vector<LoadNotes::Line> Warnings(const LoadNotes& notes) const override;
+
+ private:
+  std::string NamedValue(const FieldSeen& seen) const;
+};
+
 std::string RecordName(const LoadFailure& f) {
   switch (f.record) {
     case LoadFailure::Record::None: return {};
@@ -266,5 +283,7 @@ const LoadWords& JapaneseWords() {
   static const JapaneseLoadWords words;
   return words;
 }
+
+std::string LoadFailure::DetailsJapanese() const { return JapaneseWords().Details(*this); }
 
 }  // namespace tovarin

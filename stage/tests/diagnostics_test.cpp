@@ -224,7 +224,9 @@ TEST(Diagnostics, EachSuggestionCarriesAnEditThatMakesTheFileLoad) {
     GameState fixed;
     const auto again = ReadStageBytes(edited, fixed);
     EXPECT_FALSE(again) << edited << "\n" << again->Details();
-    if (c.meant) EXPECT_TRUE(fixed == example) << edited;
+    if (c.meant) {
+      EXPECT_TRUE(fixed == example) << edited;
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "core/game.h"
+#include "details_box.h"
 #include "fakes.h"
 #include "stage/load_words.h"
 #include "stage/stage_loader.h"
@@ -17,6 +18,7 @@
 namespace tovarin {
 namespace {
 
+using testing::DetailsBoxOf;
 using testing::Lines;
 
 const std::string kHead = Lines({"T", "40", "5", "3", "6"});
@@ -34,23 +36,6 @@ LoadFailure FailureOf(const std::string& bytes) {
   auto failure = ReadStageBytes(bytes, s);
   EXPECT_TRUE(failure);
   return failure.value_or(LoadFailure{});
-}
-
-// The details the player sees, as the File > Open command hands them to the message box.
-std::string DetailsBoxOf(const std::string& bytes) {
-  const auto path = std::filesystem::temp_directory_path() /
-                    ("tovarin-hints-" + std::to_string(::getpid()) + ".TVD");
-  std::ofstream(path, std::ios::binary) << bytes;
-  testing::FakePlayfield playfield;
-  testing::FakeWindow window;
-  Game game(playfield, window);
-  game.Load();
-  testing::FakeChooser chooser("C", path.string());
-  ChooserTags tags;
-  OpenStage(game, window, chooser, tags);
-  std::filesystem::remove(path);
-  EXPECT_EQ(window.boxes.size(), 1u);
-  return window.boxes.empty() ? std::string() : window.boxes[0].details;
 }
 
 TEST(LoadHints, ElevenObjectsPointAtTheObjectCount) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/game.h"
+#include "details_box.h"
 #include "fakes.h"
 #include "stage/load_words.h"
 #include "stage/stage_loader.h"
@@ -19,6 +20,7 @@
 namespace tovarin {
 namespace {
 
+using testing::DetailsBoxOf;
 using testing::Lines;
 
 Finding Value(const std::string& shown) {
@@ -151,22 +153,6 @@ class RewordedEnglish : public EnglishLoadWords {
   std::string Suggestion(const Repair& r) const override { return r.op == Repair::Op::None ? "" : "SUGGESTION"; }
   std::string EncodingWarning(const EncodingNote&) const override { return "ENCODING"; }
 };
-
-// The details box of the game for a broken file, as File > Open shows it.
-std::string DetailsBoxOf(const std::string& bytes) {
-  const auto path = std::filesystem::temp_directory_path() / ("tovarin-words-" + std::to_string(::getpid()) + ".TVD");
-  std::ofstream(path, std::ios::binary) << bytes;
-  testing::FakePlayfield playfield;
-  testing::FakeWindow window;
-  Game game(playfield, window);
-  game.Load();
-  testing::FakeChooser chooser("C", path.string());
-  ChooserTags tags;
-  OpenStage(game, window, chooser, tags);
-  std::filesystem::remove(path);
-  EXPECT_EQ(window.boxes.size(), 1u);
-  return window.boxes.empty() ? std::string() : window.boxes[0].details;
-}
 
 TEST(LoadWords, RewordingTheEnglishLeavesTheDetailsBoxAsItIs) {
   const std::string head = Lines({"T", "40", "5", "3", "6"});
