@@ -22,7 +22,6 @@ struct CharacterNote {
   };
   std::uint16_t kinds = 0;
   char32_t invisible = 0;  // the first invisible character, with Invisible
-  std::string shown;       // the field as shown in "found": quoted, tabs as <TAB>
   std::string meant;       // in half-width characters, blanks at either end dropped
 
   bool any() const { return kinds != 0; }
@@ -38,7 +37,6 @@ std::string VisibleText(std::string_view utf8, std::size_t characters);
 std::string CodePointText(char32_t c);
 
 // What `utf8` (a field's whole value) holds that needs naming; kinds is 0 for none.
-// `shown` is filled in by the caller.
 CharacterNote NoteCharacters(std::string_view utf8);
 
 }  // namespace tovarin

@@ -87,17 +87,39 @@ std::optional<EncodingNote> Cp932LooksOtherwise(std::string_view bytes) {
   return note;
 }
 
-bool LooksLikeUtf16(std::string_view bytes) {
-  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) return true;
-  const std::size_t n = std::min<std::size_t>(bytes.size(), 1024) & ~std::size_t{1};
-  std::size_t even = 0, odd = 0;
-  for (std::size_t i = 0; i < n; i += 2) {
-    even += bytes[i] == '\0';
-    odd += bytes[i + 1] == '\0';
+namespace {
+
+// Whether the first kilobyte, taken in characters of `width` bytes, holds ASCII with its NULs
+// all in the same places: binary data scatters them.
+bool AsciiInWidth(std::string_view bytes, std::size_t width) {
+  const std::size_t n = std::min<std::size_t>(bytes.size(), 1024) / width * width;
+  const std::size_t characters = n / width;
+  if (characters == 0) return false;
+  // For each byte place within a character: how many characters hold a NUL there.
+  std::size_t nuls[4] = {};
+  for (std::size_t i = 0; i < n; ++i) nuls[i % width] += bytes[i] == '\0';
+  // Little-endian ASCII has its value in the first byte, big-endian in the last; every other
+  // place is NUL in (nearly) every character.
+  for (const std::size_t value : {std::size_t{0}, width - 1}) {
+    if (nuls[value] != 0) continue;
+    std::size_t least = characters;
+    for (std::size_t k = 0; k < width; ++k)
+      if (k != value) least = std::min(least, nuls[k]);
+    if (least >= 4 && least * 4 >= characters) return true;
   }
-  // ASCII in UTF-16 puts its NULs all on one side; binary data scatters them.
-  const std::size_t pairs = n / 2;
-  return pairs > 0 && ((even == 0 && odd >= 4 && odd * 4 >= pairs) || (odd == 0 && even >= 4 && even * 4 >= pairs));
+  return false;
+}
+
+}  // namespace
+
+WideEncoding WideEncodingOf(std::string_view bytes) {
+  // FF FE 00 00 starts UTF-32 as well as UTF-16 with a NUL character: the longer mark wins.
+  if (bytes.starts_with(std::string_view("\xFF\xFE\0\0", 4)) || bytes.starts_with(std::string_view("\0\0\xFE\xFF", 4)))
+    return WideEncoding::Utf32;
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) return WideEncoding::Utf16;
+  if (AsciiInWidth(bytes, 4)) return WideEncoding::Utf32;
+  if (AsciiInWidth(bytes, 2)) return WideEncoding::Utf16;
+  return WideEncoding::None;
 }
 
 }  // namespace tovarin

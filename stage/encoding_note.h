@@ -2,7 +2,9 @@
 // Whether the lines of a stage file agree with the encoding it was read in. A file that is not
 // UTF-8 as a whole is read as code page 932 (Shift-JIS); when some of its lines are UTF-8 after
 // all (a line pasted from another file) or EUC-JP, its texts come out garbled without a word,
-// so the first such line is named. UTF-16 is recognised so that it can be refused by name.
+// so the first such line is named. UTF-16 and UTF-32 are recognised so that they can be refused
+// by name.
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -21,8 +23,13 @@ struct EncodingNote {
 // looks like UTF-8 or EUC-JP instead, if one does.
 std::optional<EncodingNote> Cp932LooksOtherwise(std::string_view bytes);
 
-// UTF-16 by its byte-order mark, or by the NUL bytes that half of its characters hold when
-// most of them are ASCII, as a stage's numbers are.
-bool LooksLikeUtf16(std::string_view bytes);
+// The encodings a stage file can be found in but is never read in: their characters are
+// wider than a byte, so a stage's ASCII comes with NUL bytes between.
+enum class WideEncoding : std::uint8_t { None, Utf16, Utf32 };
+
+// UTF-32 or UTF-16 by its byte-order mark, or by the NUL bytes its characters hold when most
+// of them are ASCII, as a stage's numbers are: three of every four bytes in UTF-32, one of
+// every two in UTF-16, always on the same side of the character.
+WideEncoding WideEncodingOf(std::string_view bytes);
 
 }  // namespace tovarin

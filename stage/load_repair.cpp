@@ -1,6 +1,7 @@
 #include "stage/load_repair.h"
 
 #include <algorithm>
+#include <string_view>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -60,6 +61,74 @@ int Oddities(const GameState& s, int first, const FieldId* placeholder) {
     if (!m.empty() && m.find_first_not_of("0123456789.+-") == std::string::npos && counts(FieldKind::Message, n)) ++odd;
   }
   return odd;
+}
+
+bool IsFieldSeparator(char c) { return c == ',' || c == '\r' || c == '\n'; }
+bool IsBlankByte(char c) { return c == ' ' || c == '\t'; }
+
+// Where field k's bytes end: past its closing quote, or its last character.
+std::size_t EndOfField(const StageFieldReader::FieldMark& f) { return f.quoted ? f.end + 1 : f.end; }
+
+// Whether a field put in at `offset` (before the blanks of what follows) needs a separator in
+// front of it: only at the end of a file whose last field is not closed by one.
+bool NeedsSeparatorBefore(std::string_view bytes, std::size_t offset) {
+  std::size_t p = std::min(offset, bytes.size());
+  while (p > 0 && IsBlankByte(bytes[p - 1])) --p;
+  return p > 0 && !IsFieldSeparator(bytes[p - 1]);
+}
+
+// The bytes the repair changes. A field put in goes in front of field k with its comma, or at
+// the end of the file; a field taken out goes with one separator: the comma after it, else the
+// comma before it on its line, else its line end (a blank line).
+Repair::Edit EditFor(std::string_view bytes, const StageFieldReader::FieldList& list, std::size_t k, Repair::Op op,
+                     const std::string& meant) {
+  const std::vector<StageFieldReader::FieldMark>& fields = list.fields;
+  Repair::Edit edit;
+  const bool atEnd = k >= fields.size();
+  const auto put = [&](const std::string& value) {
+    edit.offset = atEnd ? list.endOffset : fields[k].start;
+    if (!atEnd) {
+      edit.inserted = value + ",";
+    } else {
+      edit.inserted = (NeedsSeparatorBefore(bytes, edit.offset) ? "," : "") + value;
+    }
+  };
+  switch (op) {
+    case Repair::Op::None:
+      break;
+    case Repair::Op::InsertEnd:
+      put("4");
+      break;
+    case Repair::Op::InsertValue:
+      // At the end of the file only a quoted empty text is a field of its own.
+      put(atEnd ? "\"\"" : "");
+      break;
+    case Repair::Op::Remove: {
+      const StageFieldReader::FieldMark& f = fields[k];
+      std::size_t from = f.start, to = EndOfField(f);
+      while (to < bytes.size() && IsBlankByte(bytes[to])) ++to;
+      std::size_t before = from;
+      while (before > 0 && IsBlankByte(bytes[before - 1])) --before;
+      if (to < bytes.size() && bytes[to] == ',') {
+        ++to;
+      } else if (before > 0 && bytes[before - 1] == ',') {
+        from = before - 1;
+      } else if (to < bytes.size()) {
+        to += bytes[to] == '\r' && to + 1 < bytes.size() && bytes[to + 1] == '\n' ? 2 : 1;
+      }
+      edit.offset = from;
+      edit.removed = std::string(bytes.substr(from, to - from));
+      break;
+    }
+    case Repair::Op::DecimalComma: {
+      const std::size_t from = fields[k].begin, to = fields[k + 1].end;
+      edit.offset = from;
+      edit.removed = std::string(bytes.substr(from, to - from));
+      edit.inserted = meant;
+      break;
+    }
+  }
+  return edit;
 }
 
 }  // namespace
@@ -185,7 +254,7 @@ Repair FindRepair(StageFieldReader& reader, const GameState& before) {
         // One more place the missing value fits: the slip lies somewhere in between.
         lastInsert = k;
         const FieldPosition at = positionOf(k);
-        best.lastField = FieldName(role);
+        best.lastField = role;
         best.lastLine = at.line;
         best.lastColumn = at.column;
       }
@@ -194,13 +263,17 @@ Repair FindRepair(StageFieldReader& reader, const GameState& before) {
       const bool better = best.op == Repair::Op::None || (join && !bestIsJoin && oneTooManyOnItsLine(k));
       if (!better) continue;
       const FieldPosition at = positionOf(k);
-      best = Repair{t.op, at.line, at.column, FieldName(role), role.inHead() ? 0 : role.number, role.inStep() ? role.step : 0, {}, {}};
-      if (role.kind == FieldKind::Message || role.kind == FieldKind::Threshold) best.object = 0;
+      best = Repair{};
+      best.op = t.op;
+      best.line = at.line;
+      best.column = at.column;
+      best.field = role;
       if (t.op == Repair::Op::Remove) best.value = reader.Describe(fields[k]);
       if (join) {
-        best.value = "\"" + std::string(reader.Raw(fields[k])) + "," + std::string(reader.Raw(fields[k + 1])) + "\"";
+        best.written = std::string(reader.Raw(fields[k])) + "," + std::string(reader.Raw(fields[k + 1]));
         best.meant = joined;
       }
+      best.edit = EditFor(reader.Bytes(), list, k, t.op, best.meant);
       bestIsJoin = join;
       bestStepStart = stepStart;
       lastInsert = k;
@@ -210,8 +283,7 @@ Repair FindRepair(StageFieldReader& reader, const GameState& before) {
     }
   }
   // A value missing somewhere in one step is shown at the start of that step.
-  if (best.op == Repair::Op::InsertValue && best.step > 0 &&
-      best.lastField.ends_with(" of step " + std::to_string(best.step) + " of object " + std::to_string(best.object))) {
+  if (best.withinOneStep()) {
     const FieldPosition at = positionOf(bestStepStart);
     best.line = at.line;
     best.column = at.column;

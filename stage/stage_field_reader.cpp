@@ -35,13 +35,21 @@ constexpr auto kEndsUnquoted = [] {
 bool IsCp932Lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 bool IsCp932Trail(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
 
-const char* kExpectText = "text";
-const char* kExpectLoose = "a number or text";
-const char* kExpectU8 = "a whole number from 0 to 255";
-const char* kExpectI16 = "a whole number from -32768 to 32767";
-const char* kExpectI32 = "a whole number from -2147483648 to 2147483647";
+using Expect = Expectation::Kind;
+const Expectation kExpectText{Expect::Text, {}, {}};
+const Expectation kExpectLoose{Expect::NumberOrText, {}, {}};
+const Expectation kExpectU8{Expect::WholeNumber, "0", "255"};
+const Expectation kExpectI16{Expect::WholeNumber, "-32768", "32767"};
+const Expectation kExpectI32{Expect::WholeNumber, "-2147483648", "2147483647"};
 // Single precision reaches beyond anything a stage needs; its bounds in digits say nothing.
-const char* kExpectSingle = "a number";
+const Expectation kExpectSingle{Expect::Number, {}, {}};
+const Expectation kExpectDouble{Expect::NumberInRange, "-1.7976931348623157E+308", "1.7976931348623157E+308"};
+
+Finding Found(Finding::Kind kind) {
+  Finding f;
+  f.kind = kind;
+  return f;
+}
 
 }  // namespace
 
@@ -87,30 +95,34 @@ struct StageFieldReader::Converter {
   }
 };
 
-std::unique_ptr<StageFieldReader> StageFieldReader::Open(const std::string& path, std::string& whyNot,
+std::unique_ptr<StageFieldReader> StageFieldReader::Open(const std::string& path, Finding& whyNot,
                                                          const ReadFunction& read) {
-  const auto describeErrno = [](int err) -> std::string {
+  using K = Finding::Kind;
+  const auto describeErrno = [](int err) {
     switch (err) {
       case ENOENT:
       case ENOTDIR:
-        return "no such file";
+        return Found(K::NoSuchFile);
       case EACCES:
       case EPERM:
-        return "a file that may not be read";
-      default:
-        return std::strerror(err);
+        return Found(K::NotPermitted);
+      default: {
+        Finding f = Found(K::OpenError);
+        f.error = err;
+        return f;
+      }
     }
   };
-  const auto describeType = [](mode_t mode) -> std::string {
-    if (S_ISDIR(mode)) return "a folder";
-    if (S_ISFIFO(mode)) return "a pipe";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-    if (S_ISSOCK(mode)) return "a socket";
-    return "not a regular file";
+  const auto describeType = [](mode_t mode) {
+    if (S_ISDIR(mode)) return Found(K::Folder);
+    if (S_ISFIFO(mode)) return Found(K::Pipe);
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return Found(K::Device);
+    if (S_ISSOCK(mode)) return Found(K::Socket);
+    return Found(K::NotRegular);
   };
 
   if (path.empty()) {
-    whyNot = "no file name";
+    whyNot = Found(K::NoFileName);
     return nullptr;
   }
   // Looked at before opening: opening a FIFO or some devices could wait or have effects.
@@ -148,7 +160,7 @@ std::unique_ptr<StageFieldReader> StageFieldReader::Open(const std::string& path
   const auto size = static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 0);
   bytes.reserve(std::min(size, limit));
   char chunk[64 * 1024];
-  std::string readError;
+  int readError = 0;
   while (bytes.size() < limit) {
     const std::size_t want = std::min(sizeof chunk, limit - bytes.size());
     const long got = read ? read(fd, chunk, want) : ::read(fd, chunk, want);
@@ -156,18 +168,18 @@ std::unique_ptr<StageFieldReader> StageFieldReader::Open(const std::string& path
       if (errno == EINTR) continue;
       // The file did open: what was read before the error is read as usual, and the load
       // fails at the first field that needs more.
-      readError = std::string("a read error (") + std::strerror(errno) + ")";
+      readError = errno;
       break;
     }
     if (got == 0) break;
     bytes.append(chunk, static_cast<std::size_t>(got));
   }
-  Cut cut = readError.empty() ? Cut::None : Cut::ReadError;
+  Cut cut = readError == 0 ? Cut::None : Cut::ReadError;
   if (bytes.size() > kMaxFileBytes) {
     bytes.resize(kMaxFileBytes);
     cut = Cut::TooLarge;
   }
-  return std::unique_ptr<StageFieldReader>(new StageFieldReader(std::move(bytes), cut, std::move(readError)));
+  return std::unique_ptr<StageFieldReader>(new StageFieldReader(std::move(bytes), cut, readError));
 }
 
 StageFieldReader::StageFieldReader(std::string_view bytes)
@@ -175,8 +187,8 @@ StageFieldReader::StageFieldReader(std::string_view bytes)
   init();
 }
 
-StageFieldReader::StageFieldReader(std::string&& bytes, Cut cut, std::string readError)
-    : bytes_(std::move(bytes)), cut_(cut), readError_(std::move(readError)) {
+StageFieldReader::StageFieldReader(std::string&& bytes, Cut cut, int readError)
+    : bytes_(std::move(bytes)), cut_(cut), readError_(readError) {
   init();
 }
 
@@ -184,7 +196,7 @@ StageFieldReader::~StageFieldReader() = default;
 
 void StageFieldReader::init() {
   std::string_view all = bytes_;
-  utf16_ = LooksLikeUtf16(all);
+  wide_ = WideEncodingOf(all);
   const bool bom = all.substr(0, 3) == "\xEF\xBB\xBF";
   if (IsValidUtf8(all, cut_ != Cut::None)) {
     encoding_ = Encoding::Utf8;
@@ -258,11 +270,13 @@ void StageFieldReader::decodeInto(std::string_view raw, std::string& out) const 
   }
 }
 
-std::string StageFieldReader::describe(const RawField& field) const {
+Finding StageFieldReader::describe(const RawField& field) const {
   const std::string_view value = raw(field);
-  if (value.empty() && !field.quoted) return "an empty field";
+  if (value.empty() && !field.quoted) return Found(Finding::Kind::EmptyField);
   // Only the shown part is converted; a long field stays cheap.
-  return "\"" + VisibleText(decode(value.substr(0, kShownCharacters * 4 + 4)), kShownCharacters) + "\"";
+  Finding f = Found(Finding::Kind::Value);
+  f.shown = VisibleText(decode(value.substr(0, kShownCharacters * 4 + 4)), kShownCharacters);
+  return f;
 }
 
 CharacterNote StageFieldReader::NoteOf(const FieldMark& mark) const {
@@ -273,13 +287,11 @@ CharacterNote StageFieldReader::NoteOf(const FieldMark& mark) const {
         return u >= 0x20 && u < 0x7F;
       }))
     return {};
-  CharacterNote note = NoteCharacters(decode(value.substr(0, kShownCharacters * 4 + 4)));
-  if (note.any()) note.shown = describe(mark);
-  return note;
+  return NoteCharacters(decode(value.substr(0, kShownCharacters * 4 + 4)));
 }
 
 std::optional<EncodingNote> StageFieldReader::encodingNote() const {
-  if (encoding_ != Encoding::Cp932 || utf16_) return std::nullopt;
+  if (encoding_ != Encoding::Cp932 || wide_ != WideEncoding::None) return std::nullopt;
   return Cp932LooksOtherwise(bytes_);
 }
 
@@ -289,28 +301,32 @@ std::string_view StageFieldReader::trim(std::string_view s) {
   return s;
 }
 
-bool StageFieldReader::fail(FieldErrorKind kind, const char* expected, std::string found) {
+bool StageFieldReader::fail(FieldErrorKind kind, const Expectation& expected, Finding found) {
   error_.kind = kind;
   error_.position = positionAt(last_.start);
+  error_.offset = last_.start;
   error_.expected = expected;
   error_.found = std::move(found);
-  error_.note = {};
   lastFailed_ = true;
   return false;
 }
 
-bool StageFieldReader::failField(FieldErrorKind kind, const char* expected, const RawField& field) {
-  fail(kind, expected, describe(field));
-  error_.note = NoteOf(field);
-  return false;
+bool StageFieldReader::failField(FieldErrorKind kind, const Expectation& expected, const RawField& field) {
+  Finding found = describe(field);
+  found.note = NoteOf(field);
+  return fail(kind, expected, std::move(found));
 }
 
-bool StageFieldReader::failCut(const char* expected) {
-  if (cut_ == Cut::ReadError) return fail(FieldErrorKind::ReadError, expected, readError_);
-  return fail(FieldErrorKind::FileTooLarge, expected, "a file larger than 4 MiB");
+bool StageFieldReader::failCut(const Expectation& expected) {
+  if (cut_ == Cut::ReadError) {
+    Finding found = Found(Finding::Kind::ReadError);
+    found.error = readError_;
+    return fail(FieldErrorKind::ReadError, expected, std::move(found));
+  }
+  return fail(FieldErrorKind::FileTooLarge, expected, Found(Finding::Kind::FileTooLarge));
 }
 
-bool StageFieldReader::next(const char* expected) {
+bool StageFieldReader::next(const Expectation& expected) {
   if (list_) return nextListed(expected);
   // Filled in place: copying a just-written field costs more than the rest of a short read.
   RawField& field = last_;
@@ -319,13 +335,15 @@ bool StageFieldReader::next(const char* expected) {
   lastFailed_ = false;
   field.start = pos_;
   field.literal = nullptr;
-  if (utf16_) {
+  if (wide_ != WideEncoding::None) {
     field.start = cursorStart_;
-    return fail(FieldErrorKind::Utf16, "a file saved as UTF-8 or Shift-JIS (code page 932)", "a UTF-16 file");
+    Finding found = Found(Finding::Kind::Wide);
+    found.wide = wide_;
+    return fail(FieldErrorKind::WideEncoding, {Expect::ByteEncoding, {}, {}}, std::move(found));
   }
   if (pos_ >= n) {
     if (cut_ != Cut::None) return failCut(expected);
-    return fail(FieldErrorKind::EndOfFile, expected, "end of file");
+    return fail(FieldErrorKind::EndOfFile, expected, Found(Finding::Kind::EndOfFile));
   }
   const std::size_t start = pos_;
   std::size_t p = pos_;
@@ -335,11 +353,11 @@ bool StageFieldReader::next(const char* expected) {
     const char* const d = bytes_.data();
     const std::size_t limit = std::min(n, field.begin + kMaxFieldBytes);
     while (p < limit && d[p] != '"' && d[p] != '\0') ++p;
-    if (p < n && d[p] == '\0') return fail(FieldErrorKind::NulByte, expected, "a NUL byte (binary data)");
-    if (p < n && d[p] != '"') return fail(FieldErrorKind::TooLong, expected, "a field longer than 64 KiB");
+    if (p < n && d[p] == '\0') return fail(FieldErrorKind::NulByte, expected, Found(Finding::Kind::NulByte));
+    if (p < n && d[p] != '"') return fail(FieldErrorKind::TooLong, expected, Found(Finding::Kind::FieldTooLong));
     if (p >= n) {
       if (cut_ != Cut::None) return failCut(expected);
-      return fail(FieldErrorKind::UnclosedQuote, "a closing double quote", "end of file");
+      return fail(FieldErrorKind::UnclosedQuote, {Expect::ClosingQuote, {}, {}}, Found(Finding::Kind::EndOfFile));
     }
     field.end = p++;
     while (p < n && IsBlank(static_cast<unsigned char>(bytes_[p]))) ++p;
@@ -348,8 +366,9 @@ bool StageFieldReader::next(const char* expected) {
       while (e < n && e - start < 4 * kShownCharacters && !IsSeparator(static_cast<unsigned char>(bytes_[e])))
         ++e;
       // Shown as written, its own quotes included.
-      return fail(FieldErrorKind::TextAfterQuote, "a comma or line end right after the closing double quote",
-                  VisibleText(decode(std::string_view(bytes_).substr(start, e - start)), kShownCharacters));
+      Finding found = Found(Finding::Kind::Written);
+      found.shown = VisibleText(decode(std::string_view(bytes_).substr(start, e - start)), kShownCharacters);
+      return fail(FieldErrorKind::TextAfterQuote, {Expect::SeparatorAfterQuote, {}, {}}, std::move(found));
     }
   } else {
     field.quoted = false;
@@ -357,9 +376,9 @@ bool StageFieldReader::next(const char* expected) {
     const char* const d = bytes_.data();
     const std::size_t limit = std::min(n, field.begin + kMaxFieldBytes);
     while (p < limit && !kEndsUnquoted[static_cast<unsigned char>(d[p])]) ++p;
-    if (p < n && d[p] == '\0') return fail(FieldErrorKind::NulByte, expected, "a NUL byte (binary data)");
+    if (p < n && d[p] == '\0') return fail(FieldErrorKind::NulByte, expected, Found(Finding::Kind::NulByte));
     if (p < n && !IsSeparator(static_cast<unsigned char>(d[p])))
-      return fail(FieldErrorKind::TooLong, expected, "a field longer than 64 KiB");
+      return fail(FieldErrorKind::TooLong, expected, Found(Finding::Kind::FieldTooLong));
     if (p >= n && cut_ != Cut::None) return failCut(expected);
     field.end = p;
     while (field.end > field.begin && IsBlank(static_cast<unsigned char>(bytes_[field.end - 1])))
@@ -482,8 +501,7 @@ bool StageFieldReader::ReadLoose(LooseValue& out) {
       out = LooseValue::Number(number + 0.0);  // "-0" is plain 0
       return true;
     case Number::TooBig:
-      return failField(FieldErrorKind::OutOfRange, "a number from -1.7976931348623157E+308 to 1.7976931348623157E+308",
-                       field);
+      return failField(FieldErrorKind::OutOfRange, kExpectDouble, field);
     case Number::NotANumber:
       break;
   }
@@ -491,7 +509,7 @@ bool StageFieldReader::ReadLoose(LooseValue& out) {
   return true;
 }
 
-bool StageFieldReader::readWhole(double low, double high, const char* expected, double& out) {
+bool StageFieldReader::readWhole(double low, double high, const Expectation& expected, double& out) {
   if (!next(expected)) return false;
   const RawField& field = last_;
   const std::string_view value = trim(raw(field));
@@ -572,7 +590,7 @@ bool StageFieldReader::ReadSingle(float& out) {
   return true;
 }
 
-bool StageFieldReader::nextListed(const char* expected) {
+bool StageFieldReader::nextListed(const Expectation& expected) {
   const std::vector<FieldMark>& fields = list_->fields;
   std::size_t at = listAt_;
   lastFailed_ = false;
@@ -610,7 +628,7 @@ StageFieldReader::FieldList StageFieldReader::CutAll() {
   const bool lastFailed = lastFailed_;
   const FieldError error = error_;
   pos_ = cursorStart_;
-  while (next("")) list.fields.push_back(last_);
+  while (next({})) list.fields.push_back(last_);
   list.endKind = error_.kind;
   list.endFound = error_.found;
   list.endOffset = last_.start;

@@ -25,8 +25,8 @@
 // Encoding: a file that is valid UTF-8 as a whole (a UTF-8 byte-order mark skipped) is read
 // as UTF-8, any other as code page 932. Separators, blanks and quotes are single bytes below
 // 0x40 in both, so fields are cut byte by byte and only then converted. Bytes that are not
-// valid code page 932 become U+FFFD. A UTF-16 file (by its byte-order mark or its NUL bytes)
-// is refused at its first field, by name.
+// valid code page 932 become U+FFFD. A UTF-16 or UTF-32 file (by its byte-order mark or its NUL
+// bytes) is refused at its first field, by the name of its encoding.
 //
 // A read error part way through the file keeps the bytes read before it: the fields they hold
 // read as usual, and the first field that needs more fails with ReadError, so a load names
@@ -51,6 +51,7 @@
 #include "core/loose_value.h"
 #include "stage/character_note.h"
 #include "stage/encoding_note.h"
+#include "stage/load_terms.h"
 
 namespace tovarin {
 
@@ -72,15 +73,15 @@ enum class FieldErrorKind {
   TextAfterQuote,  // something other than the separator follows a closing quote
   FileTooLarge,    // a field needed past kMaxFileBytes
   ReadError,       // a field needed past the point where reading the file failed
-  Utf16,           // the file is UTF-16, which stage files are not
+  WideEncoding,    // the file is UTF-16 or UTF-32, which stage files are not
 };
 
 struct FieldError {
   FieldErrorKind kind = FieldErrorKind::EndOfFile;
   FieldPosition position;
-  std::string expected;  // e.g. "a whole number from -32768 to 32767"
-  std::string found;     // the field as written (quoted, shortened) or e.g. "end of file"
-  CharacterNote note;    // the characters of the field as written that need naming
+  std::size_t offset = 0;  // of the field, in the file's bytes
+  Expectation expected;    // e.g. a whole number from -32768 to 32767
+  Finding found;           // the field as written (with its characters' note) or e.g. the end of the file
 };
 
 class StageFieldReader {
@@ -96,9 +97,9 @@ class StageFieldReader {
 
   // Opens a stage file and reads it (up to kMaxFileBytes) into memory, closing it again.
   // Only a regular file is opened, and nothing waits: a FIFO, device or folder is refused
-  // before it is opened. On failure `whyNot` says what was found ("a folder", ...).
+  // before it is opened. On failure `whyNot` says what was found (a folder, ...).
   // `read` stands in for ::read (tests put faults in with it).
-  static std::unique_ptr<StageFieldReader> Open(const std::string& path, std::string& whyNot,
+  static std::unique_ptr<StageFieldReader> Open(const std::string& path, Finding& whyNot,
                                                 const ReadFunction& read = {});
 
   // Reads fields from bytes in memory (at most kMaxFileBytes of them are used).
@@ -129,13 +130,18 @@ class StageFieldReader {
   // Where the field last read (or tried) starts, and how it was written, for diagnostics.
   // After a failed read the description is the failure's own (error().found).
   FieldPosition lastPosition() const { return positionAt(last_.start); }
-  std::string lastFound() const { return lastFailed_ ? error_.found : describe(last_); }
+  Finding lastFound() const { return lastFailed_ ? error_.found : describe(last_); }
   // The field last read, to be described later (valid only after a successful read).
   const FieldMark& lastMark() const { return last_; }
   FieldPosition PositionOf(const FieldMark& mark) const { return positionAt(mark.start); }
-  std::string Describe(const FieldMark& mark) const { return describe(mark); }
+  // The field as written: its value shown (no note), or an empty field.
+  Finding Describe(const FieldMark& mark) const { return describe(mark); }
   // Where the next field will start (blanks in front of it skipped).
   FieldPosition NextPosition();
+  std::size_t NextOffset() {
+    skipBlanks();
+    return pos_;
+  }
   // Reads again from a field read earlier.
   void Rewind(const FieldMark& mark) { pos_ = mark.start; }
   // The characters of a field that need naming (see CharacterNote); none for most fields.
@@ -146,7 +152,7 @@ class StageFieldReader {
   struct FieldList {
     std::vector<FieldMark> fields;
     FieldErrorKind endKind = FieldErrorKind::EndOfFile;
-    std::string endFound = "end of file";
+    Finding endFound;
     std::size_t endOffset = 0;
   };
   FieldList CutAll();
@@ -166,9 +172,11 @@ class StageFieldReader {
   void ReadBytes() { list_ = nullptr; }
   // A field's bytes as written (quotes excluded), not converted.
   std::string_view Raw(const FieldMark& mark) const { return raw(mark); }
+  // The file's bytes as read (offsets in marks count from their start).
+  std::string_view Bytes() const { return bytes_; }
 
   Encoding encoding() const { return encoding_; }
-  bool utf16() const { return utf16_; }
+  WideEncoding wide() const { return wide_; }
   // For a file read as code page 932: the first line that looks like another encoding.
   std::optional<EncodingNote> encodingNote() const;
 
@@ -179,29 +187,29 @@ class StageFieldReader {
   // Why the bytes end before the source does, if they do.
   enum class Cut { None, TooLarge, ReadError };
 
-  StageFieldReader(std::string&& bytes, Cut cut, std::string readError);
+  StageFieldReader(std::string&& bytes, Cut cut, int readError);
   void init();
-  bool failCut(const char* expected);  // a field runs into where the bytes were cut
-  bool next(const char* expected);  // the field read is last_
-  bool fail(FieldErrorKind kind, const char* expected, std::string found);
-  bool readWhole(double low, double high, const char* expected, double& out);
+  bool failCut(const Expectation& expected);  // a field runs into where the bytes were cut
+  bool next(const Expectation& expected);  // the field read is last_
+  bool fail(FieldErrorKind kind, const Expectation& expected, Finding found);
+  bool readWhole(double low, double high, const Expectation& expected, double& out);
   void skipBlanks();
   FieldPosition positionAt(std::size_t offset) const;
-  bool nextListed(const char* expected);
+  bool nextListed(const Expectation& expected);
   std::string_view raw(const RawField& field) const;
   std::string decode(std::string_view raw) const;
   void decodeInto(std::string_view raw, std::string& out) const;
-  std::string describe(const RawField& field) const;
-  bool failField(FieldErrorKind kind, const char* expected, const RawField& field);
+  Finding describe(const RawField& field) const;
+  bool failField(FieldErrorKind kind, const Expectation& expected, const RawField& field);
   static std::string_view trim(std::string_view s);
   template <typename T>
   static Number parseNumber(std::string_view s, T& out);
 
   std::string bytes_;
   Cut cut_ = Cut::None;
-  std::string readError_;  // what the read error was, e.g. "a read error (Input/output error)"
+  int readError_ = 0;  // the errno of the read that failed
   Encoding encoding_ = Encoding::Cp932;
-  bool utf16_ = false;
+  WideEncoding wide_ = WideEncoding::None;
   std::size_t pos_ = 0;
   const FieldList* list_ = nullptr;
   Edit edit_;

@@ -24,7 +24,10 @@ struct FieldId {
   friend bool operator==(const FieldId&, const FieldId&) = default;
 };
 
-// "title", "hit points of object 3", "duration of step 2 of object 1", "threshold 4", ...
+// "title", "hit points of object 3", "duration of step 2 of object 1", "threshold 4", ...:
+// the English names, by which the tool also finds each field's place.
 std::string FieldName(FieldId id);
+// The name of the kind alone: "hit points", "duration", "threshold".
+const char* FieldKindName(FieldKind kind);
 
 }  // namespace tovarin

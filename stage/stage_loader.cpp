@@ -53,7 +53,7 @@ class StageLoad {
 
   // After a load: whether what follows the last object (read as message 1 on) reads as one
   // more object record, closed by its 4. Returns where it starts.
-  std::optional<FieldPosition> ExtraObjectRecord() const {
+  std::optional<Place> ExtraObjectRecord() const {
     reader_.Rewind(message1Mark_);
     LooseValue sprite, kind;
     std::int16_t hitPoints = 0, duration = 0;
@@ -67,7 +67,8 @@ class StageLoad {
     for (int j = 1; j <= kMaxSteps + 1; ++j) {
       if (!reader_.ReadLoose(kind)) return std::nullopt;
       if (kind.isNumber() && kind.number() == static_cast<double>(MotionKind::StepListEnd))
-        return reader_.PositionOf(message1Mark_);
+        return Place{reader_.PositionOf(message1Mark_).line, reader_.PositionOf(message1Mark_).column,
+                     message1Mark_.start};
       if (j > kMaxSteps || !whole(kind, 1, 3)) return std::nullopt;
       if (!reader_.ReadI32(param) || !reader_.ReadI32(param) || !reader_.ReadI32(param) || !reader_.ReadI16(duration))
         return std::nullopt;
@@ -76,6 +77,12 @@ class StageLoad {
   }
 
  private:
+  LoadFailure::Phase Phase() const {
+    return readPhase_ == 0 ? LoadFailure::Phase::Open
+           : readPhase_ == 1 ? LoadFailure::Phase::Head
+                             : LoadFailure::Phase::Objects;
+  }
+
   std::string Message() const {
     switch (readPhase_) {
       case 0:
@@ -87,35 +94,44 @@ class StageLoad {
     }
   }
 
-  [[noreturn]] void Fail(FieldPosition at, const std::string& field, const std::string& expected,
-                         const std::string& found, const CharacterNote& note = {}) const {
-    LoadFailure failure{Message(), at.line, at.column, field, expected, found};
-    if (note.any()) {
-      failure.note = note;
-      failure.found += " (" + CharacterNoteText(note) + ")";
-    }
+  [[noreturn]] void Fail(FieldPosition at, std::size_t offset, FieldId field, Expectation::Kind expected,
+                         Finding found) const {
+    Fail(at, offset, field, Expectation{expected, {}, {}}, std::move(found));
+  }
+  [[noreturn]] void Fail(FieldPosition at, std::size_t offset, FieldId field, const Expectation& expected,
+                         Finding found) const {
+    if (quiet_) throw Stop{};
+    LoadFailure failure;
+    failure.phase = Phase();
+    failure.message = Message();
+    failure.line = at.line;
+    failure.column = at.column;
+    failure.offset = offset;
+    failure.field = field;
+    failure.expected = expected;
+    failure.found = std::move(found);
     Explain(failure);
     throw Stop{std::move(failure)};
   }
-
-  [[noreturn]] void Fail(FieldPosition at, FieldId field, const std::string& expected,
-                         const std::string& found, const CharacterNote& note = {}) const {
-    if (quiet_) throw Stop{};
-    Fail(at, FieldName(field), expected, found, note);
-  }
   // Fails at the field last read, showing it as written.
-  [[noreturn]] void FailHere(FieldId field, const std::string& expected) const {
+  [[noreturn]] void FailHere(FieldId field, Expectation::Kind expected) const {
     if (quiet_) throw Stop{};
-    Fail(reader_.lastPosition(), field, expected, reader_.lastFound(), reader_.NoteOf(reader_.lastMark()));
+    Fail(reader_.lastPosition(), reader_.lastMark().start, field, expected, Written(reader_.lastMark()));
+  }
+  // The field as written, with the note on its characters.
+  Finding Written(const StageFieldReader::FieldMark& mark) const {
+    Finding found = reader_.Describe(mark);
+    found.note = reader_.NoteOf(mark);
+    return found;
   }
 
   // The reader's failure, with a field-specific expectation where the field has one.
-  [[noreturn]] void FailRead(FieldId field, const char* expected = nullptr) const {
+  [[noreturn]] void FailRead(FieldId field, std::optional<Expectation::Kind> expected = std::nullopt) const {
     if (quiet_) throw Stop{};
     const FieldError& e = reader_.error();
     readFailure_ = e.kind;
     const bool structural = e.kind == FieldErrorKind::UnclosedQuote || e.kind == FieldErrorKind::TextAfterQuote;
-    Fail(e.position, field, expected && !structural ? expected : e.expected, e.found, e.note);
+    Fail(e.position, e.offset, field, expected && !structural ? Expectation{*expected, {}, {}} : e.expected, e.found);
   }
 
   void Role(FieldId field) {
@@ -138,7 +154,7 @@ class StageLoad {
     if (!reader_.ReadLoose(out)) FailRead(field);
     Record(field);
   }
-  void U8(std::uint8_t& out, FieldId field, const char* expected) {
+  void U8(std::uint8_t& out, FieldId field, Expectation::Kind expected) {
     Role(field);
     if (!reader_.ReadU8(out)) FailRead(field, expected);
     Record(field);
@@ -165,18 +181,18 @@ class StageLoad {
     // The game counts and compares these: text would make no sense of either.
     LooseValue ammo;
     Loose(ammo, {FieldKind::Ammunition});
-    if (ammo.isText()) FailHere({FieldKind::Ammunition}, "a number, not text");
+    if (ammo.isText()) FailHere({FieldKind::Ammunition}, Expectation::Kind::NumberNotText);
     s_.ammoLeft = ammo;
 
     LooseValue slots;
     Loose(slots, {FieldKind::BulletSlots});
-    if (slots.isText()) FailHere({FieldKind::BulletSlots}, "a number, not text");
-    if (slots.number() > kMaxBullets) FailHere({FieldKind::BulletSlots}, "at most 100 bullet slots");
+    if (slots.isText()) FailHere({FieldKind::BulletSlots}, Expectation::Kind::NumberNotText);
+    if (slots.number() > kMaxBullets) FailHere({FieldKind::BulletSlots}, Expectation::Kind::AtMostHundredSlots);
     s_.bulletSlots = slots;
 
     I16(s_.fireInterval, {FieldKind::FireInterval});
     I16(s_.bulletSpeed, {FieldKind::BulletSpeed});
-    U8(s_.objectCount, {FieldKind::ObjectCount}, "an object count from 0 to 10");
+    U8(s_.objectCount, {FieldKind::ObjectCount}, Expectation::Kind::ObjectCount);
     countMark_ = reader_.lastMark();
     head_ = std::move(seen_);
     seen_.clear();
@@ -190,9 +206,14 @@ class StageLoad {
     const StageFieldReader::FieldMark spriteMark = reader_.lastMark();
 
     // The table has room for ten objects; an eleventh fails where its first value would be stored.
-    if (i > kMaxObjects)
-      Fail(reader_.NextPosition(), {FieldKind::HitPoints, i}, "at most 10 objects",
-           "object " + std::to_string(i) + " (the object count is " + std::to_string(s_.objectCount) + ")");
+    if (i > kMaxObjects) {
+      Finding beyond;
+      beyond.kind = Finding::Kind::ObjectBeyondTable;
+      beyond.object = i;
+      beyond.count = s_.objectCount;
+      const FieldPosition at = reader_.NextPosition();
+      Fail(at, reader_.NextOffset(), {FieldKind::HitPoints, i}, Expectation::Kind::AtMostTenObjects, beyond);
+    }
     StageObject& o = s_.objects[i];
     I16(o.hitPoints, {FieldKind::HitPoints, i});
     Single(o.x, {FieldKind::X, i});
@@ -201,8 +222,8 @@ class StageLoad {
     // Types 7 and above name no sprite; refused here rather than drawn as nothing.
     const double sprite = spriteType.number() - 1.0;
     if (spriteType.isText() || sprite != std::trunc(sprite) || sprite < 0 || sprite >= kSpriteCount)
-      Fail(reader_.PositionOf(spriteMark), {FieldKind::SpriteType, i}, "a sprite type from 1 to 6",
-           reader_.Describe(spriteMark), reader_.NoteOf(spriteMark));
+      Fail(reader_.PositionOf(spriteMark), spriteMark.start, {FieldKind::SpriteType, i},
+           Expectation::Kind::SpriteType, Written(spriteMark));
     o.sprite = static_cast<std::uint8_t>(sprite);
     ReadSteps(i, 1);
   }
@@ -218,11 +239,10 @@ class StageLoad {
         return;
       }
       if (j > kMaxSteps)
-        FailHere({FieldKind::StepKind, i, j}, "at most 100 steps, then 4 to end the list");
+        FailHere({FieldKind::StepKind, i, j}, Expectation::Kind::StepsThenEnd);
       const double k = kind.number();
       if (kind.isText() || k != std::trunc(k) || k < 0 || k > 255)
-        FailHere({FieldKind::StepKind, i, j},
-                 "a motion kind from 0 to 255 (1 Shift, 2 Orbit, 3 Place, 4 ends the list)");
+        FailHere({FieldKind::StepKind, i, j}, Expectation::Kind::MotionKind);
       MotionStep& m = o.steps[j];
       m.kind = static_cast<std::uint8_t>(k);
       I32(m.paramX, {FieldKind::ParamX, i, j});
@@ -247,23 +267,23 @@ class StageLoad {
   void Explain(LoadFailure& f) const {
     if (readPhase_ == 2 && !inRatings_) {
       const int count = s_.objectCount;
-      const bool atRecordStart = seen_.empty() && f.found == "end of file";
+      const bool atRecordStart = seen_.empty() && f.found.kind == Finding::Kind::EndOfFile;
       if (objectNumber_ > kMaxObjects) {
         f.countCause = LoadFailure::CountCause::MoreThanTen;
       } else if (atRecordStart) {
         f.countCause = LoadFailure::CountCause::FileEnds;
-        f.objectAt.line = f.line;
-        f.objectAt.column = f.column;
+        f.objectAt = {f.line, f.column, f.offset};
       } else if (!seen_.empty() && ReadsAsRatingTable(seen_.front().mark)) {
         f.countCause = LoadFailure::CountCause::RatingTableFollows;
         const FieldPosition at = reader_.PositionOf(seen_.front().mark);
-        f.objectAt.line = at.line;
-        f.objectAt.column = at.column;
+        f.objectAt = {at.line, at.column, seen_.front().mark.start};
       }
       if (f.countCause != LoadFailure::CountCause::None) {
         f.objectDue = objectNumber_;
         f.objectCount = Seen({FieldKind::ObjectCount}, countMark_);
-        f.objectCount.value = std::to_string(count);
+        f.objectCount.value.kind = Finding::Kind::Value;
+        f.objectCount.value.shown = std::to_string(count);
+        f.objectCount.quoted = false;
         return;
       }
     }
@@ -271,7 +291,9 @@ class StageLoad {
     std::size_t shown = seen_.size();
     if (shown > 0 && reader_.PositionOf(seen_.back().mark) == FieldPosition{f.line, f.column}) --shown;
     if (shown == 0) return;
-    f.record = readPhase_ == 1 ? "the head" : inRatings_ ? "the rating table" : "object " + std::to_string(objectNumber_);
+    using R = LoadFailure::Record;
+    f.record = readPhase_ == 1 ? R::Head : inRatings_ ? R::RatingTable : R::Object;
+    if (f.record == R::Object) f.recordObject = objectNumber_;
     // An object's own four values and its last two steps are enough to show a shift.
     const int lastStep = seen_[shown - 1].field.step;
     for (std::size_t k = 0; k < shown; ++k)
@@ -282,17 +304,8 @@ class StageLoad {
   }
 
   FieldSeen Seen(FieldId field, const StageFieldReader::FieldMark& mark) const {
-    std::string name = FieldName(field);
-    if (field.kind >= FieldKind::SpriteType && field.kind <= FieldKind::Duration) name.resize(name.find(" of "));
-    std::string value = reader_.Describe(mark);
-    const bool text = field.kind == FieldKind::Title || field.kind == FieldKind::Message;
-    if (value == "an empty field") {
-      value = "(empty)";
-    } else if (!text && !mark.quoted && value.size() >= 2) {
-      value = value.substr(1, value.size() - 2);
-    }
     const FieldPosition at = reader_.PositionOf(mark);
-    return FieldSeen{std::move(name), field.step, at.line, at.column, std::move(value)};
+    return FieldSeen{field, at.line, at.column, mark.start, reader_.Describe(mark), mark.quoted};
   }
 
   // Whether the fields from `from` on read as a rating table: a message that is text, then
@@ -352,7 +365,7 @@ std::optional<LoadFailure> ReadAll(StageFieldReader& reader, GameState& state, S
       case FieldErrorKind::TooLong:
       case FieldErrorKind::FileTooLarge:
       case FieldErrorKind::ReadError:
-      case FieldErrorKind::Utf16:
+      case FieldErrorKind::WideEncoding:
       case FieldErrorKind::UnclosedQuote:
       case FieldErrorKind::TextAfterQuote:
         break;
@@ -365,8 +378,7 @@ std::optional<LoadFailure> ReadAll(StageFieldReader& reader, GameState& state, S
     *notes = {};
     notes->encoding = reader.encodingNote();
     notes->objectCount = copy->objectCount;
-    if (const auto at = load.ExtraObjectRecord())
-      notes->extraObject = FieldSeen{"message 1", 0, at->line, at->column, {}};
+    if (const auto at = load.ExtraObjectRecord()) notes->extraObject = *at;
   }
   state = std::move(*copy);
   return std::nullopt;
@@ -389,11 +401,20 @@ bool TrialLoad(StageFieldReader& reader, GameState& state, int fromObject, int f
   return true;
 }
 
+LoadFailure OpenFailure(const Finding& whyNot) {
+  LoadFailure failure;
+  failure.phase = LoadFailure::Phase::Open;
+  failure.message = kOpenFailedMessage;
+  failure.expected.kind = Expectation::Kind::ReadableFile;
+  failure.found = whyNot;
+  return failure;
+}
+
 std::optional<LoadFailure> ReadStageFile(const std::string& path, GameState& state,
                                          StageFieldPositions* positions, LoadNotes* notes) {
-  std::string whyNot;
+  Finding whyNot;
   const auto reader = StageFieldReader::Open(path, whyNot);
-  if (!reader) return LoadFailure{kOpenFailedMessage, 0, 0, {}, "a regular file that can be read", whyNot};
+  if (!reader) return OpenFailure(whyNot);
   return ReadAll(*reader, state, positions, notes);
 }
 

@@ -41,6 +41,9 @@ std::optional<LoadFailure> ReadStageBytes(std::string_view bytes, GameState& sta
 std::optional<LoadFailure> ReadStage(StageFieldReader& reader, GameState& state,
                                      StageFieldPositions* positions = nullptr, LoadNotes* notes = nullptr);
 
+// The failure of a file that did not open: `whyNot` is what was found in its place.
+LoadFailure OpenFailure(const Finding& whyNot);
+
 // Reads the stage at `path` into the game and, when the whole file was read, starts it
 // with Shokika (exactly once). On failure the game is unchanged.
 std::optional<LoadFailure> LoadStage(Game& game, const std::string& path);

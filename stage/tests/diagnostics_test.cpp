@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "stage/load_words.h"
 #include "stage/stage_loader.h"
 #include "stage_text.h"
 
@@ -56,6 +57,7 @@ std::string Encoded(const std::string& utf8, const char* charset) {
 }
 
 std::string Utf16Le(const std::string& utf8) { return "\xFF\xFE" + Encoded(utf8, "UTF-16LE"); }
+std::string Utf32Le(const std::string& utf8) { return std::string("\xFF\xFE\0\0", 4) + Encoded(utf8, "UTF-32LE"); }
 
 // What the case is checked by: the suggestion of a refused file, the "found" of a refused
 // file, or a warning of a file that loads.
@@ -117,6 +119,15 @@ std::vector<Slip> Slips() {
        "UTF-16 のファイル"},
       {"Utf16WithoutByteOrderMark", Utf16Le(example).substr(2), Said::Found, 1, "found a UTF-16 file",
        "必要なもの: UTF-8 か Shift-JIS で保存したファイル"},
+      {"Utf16BigEndian", "\xFE\xFF" + Encoded(example, "UTF-16BE"), Said::Found, 1, "found a UTF-16 file",
+       "実際: UTF-16 のファイル"},
+      // Its byte-order mark begins as UTF-16's does, and its ASCII has NULs on both sides.
+      {"Utf32", Utf32Le(example), Said::Found, 1,
+       "expected a file saved as UTF-8 or Shift-JIS (code page 932), found a UTF-32 file", "実際: UTF-32 のファイル"},
+      {"Utf32WithoutByteOrderMark", Utf32Le(example).substr(4), Said::Found, 1, "found a UTF-32 file",
+       "実際: UTF-32 のファイル"},
+      {"Utf32BigEndianWithoutByteOrderMark", Encoded(example, "UTF-32BE"), Said::Found, 1, "found a UTF-32 file",
+       "実際: UTF-32 のファイル"},
   };
 }
 
@@ -131,8 +142,8 @@ TEST_P(Diagnostics, PointAtTheSlipInBothLanguages) {
   const auto failure = ReadStageBytes(c.bytes, state, nullptr, &notes);
   if (c.said == Said::Warning) {
     ASSERT_FALSE(failure) << failure->Details();
-    const auto english = notes.Warnings();
-    const auto japanese = notes.WarningsJapanese();
+    const auto english = EnglishWords().Warnings(notes);
+    const auto japanese = JapaneseWords().Warnings(notes);
     ASSERT_EQ(english.size(), 1u);
     ASSERT_EQ(japanese.size(), 1u);
     EXPECT_EQ(english[0].line, c.line);
@@ -172,6 +183,53 @@ TEST(Diagnostics, AValueWrongInItselfGetsNoSuggestion) {
   }
 }
 
+// The edit a suggestion carries is the change it names, made to the very bytes of the file:
+// the bytes it takes out are there, and with it made the file loads. Where the slip was a
+// value left out or put in, the edit gives back the stage that was meant.
+struct EditCase {
+  const char* name;
+  std::string bytes;
+  Repair::Op op;
+  std::string removed, inserted;
+  bool meant;  // the edited file is the example again
+};
+
+TEST(Diagnostics, EachSuggestionCarriesAnEditThatMakesTheFileLoad) {
+  GameState example;
+  ASSERT_FALSE(ReadStageBytes(Join(ExampleLines()), example));
+  using Op = Repair::Op;
+  const std::vector<EditCase> cases = {
+      {"ClosingFourMissing", With(10, "", true), Op::InsertEnd, "", "4,", true},
+      {"TrailingComma", With(8, "1,2,0,0,100,"), Op::Remove, ",", "", true},
+      {"CommaBeforeTheLineEnd", With(12, "3,200,100,0,20,"), Op::Remove, ",", "", true},
+      {"OneValueTooMany", With(9, "1,-2,0,0,0,100"), Op::Remove, "-2,", "", false},
+      {"DecimalComma", With(7, "1,3,60,5,80"), Op::DecimalComma, "60,5", "60.5", false},
+      {"DecimalCommaInAThreshold", With(18, "70,5"), Op::DecimalComma, "70,5", "70.5", false},
+      {"ValueMissingInAStep", With(8, "1,2,0,100"), Op::InsertValue, "", ",", false},
+      {"LastMessageMissing", With(23, "", true), Op::InsertValue, "", "\"\"", false},
+  };
+  for (const EditCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameState state;
+    const auto failure = ReadStageBytes(c.bytes, state);
+    ASSERT_TRUE(failure);
+    const Repair& r = failure->repair;
+    EXPECT_EQ(r.op, c.op) << failure->Details();
+    EXPECT_EQ(r.edit.removed, c.removed);
+    EXPECT_EQ(r.edit.inserted, c.inserted);
+    ASSERT_LE(r.edit.offset + r.edit.removed.size(), c.bytes.size());
+    EXPECT_EQ(c.bytes.substr(r.edit.offset, r.edit.removed.size()), r.edit.removed);
+    const std::string edited = c.bytes.substr(0, r.edit.offset) + r.edit.inserted +
+                               c.bytes.substr(r.edit.offset + r.edit.removed.size());
+    GameState fixed;
+    const auto again = ReadStageBytes(edited, fixed);
+    EXPECT_FALSE(again) << edited << "\n" << again->Details();
+    if (c.meant) {
+      EXPECT_TRUE(fixed == example) << edited;
+    }
+  }
+}
+
 // A file that loads says nothing about encodings or records when there is nothing to say,
 // in either encoding.
 TEST(Diagnostics, CleanFilesHaveNoNotes) {
@@ -180,7 +238,7 @@ TEST(Diagnostics, CleanFilesHaveNoNotes) {
     GameState state;
     LoadNotes notes;
     ASSERT_FALSE(ReadStageBytes(bytes, state, nullptr, &notes));
-    EXPECT_TRUE(notes.Warnings().empty());
+    EXPECT_TRUE(EnglishWords().Warnings(notes).empty());
   }
 }
 

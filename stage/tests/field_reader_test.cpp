@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/tests/print_values.h"
+#include "stage/load_words.h"
 #include "stage_text.h"
 
 namespace tovarin {
@@ -207,8 +208,8 @@ TEST(FieldReader, OneFailureLeavesTheDestinationAlone) {
   std::int16_t v = 7;
   EXPECT_FALSE(reader.ReadI16(v));
   EXPECT_EQ(v, 7);
-  EXPECT_EQ(reader.error().expected, "a whole number from -32768 to 32767");
-  EXPECT_EQ(reader.error().found, "\"40000\"");
+  EXPECT_EQ(EnglishWords().Expected(reader.error().expected), "a whole number from -32768 to 32767");
+  EXPECT_EQ(EnglishWords().Found(reader.error().found), "\"40000\"");
 }
 
 TEST(FieldReader, EndOfFileSaysSo) {
@@ -217,7 +218,7 @@ TEST(FieldReader, EndOfFileSaysSo) {
   ASSERT_TRUE(reader.ReadI32(v));
   EXPECT_FALSE(reader.ReadI32(v));
   EXPECT_EQ(reader.error().kind, FieldErrorKind::EndOfFile);
-  EXPECT_EQ(reader.error().found, "end of file");
+  EXPECT_EQ(EnglishWords().Found(reader.error().found), "end of file");
   EXPECT_EQ(reader.error().position, (FieldPosition{2, 1}));
 }
 
@@ -226,8 +227,8 @@ TEST(FieldReader, UnclosedQuoteRunsToTheEndAndFails) {
   std::string s;
   EXPECT_FALSE(reader.ReadText(s));
   EXPECT_EQ(reader.error().kind, FieldErrorKind::UnclosedQuote);
-  EXPECT_EQ(reader.error().expected, "a closing double quote");
-  EXPECT_EQ(reader.error().found, "end of file");
+  EXPECT_EQ(EnglishWords().Expected(reader.error().expected), "a closing double quote");
+  EXPECT_EQ(EnglishWords().Found(reader.error().found), "end of file");
 }
 
 TEST(FieldReader, TextAfterAClosingQuoteIsRefused) {
@@ -236,7 +237,7 @@ TEST(FieldReader, TextAfterAClosingQuoteIsRefused) {
   EXPECT_FALSE(reader.ReadText(s));
   EXPECT_EQ(s, "old");
   EXPECT_EQ(reader.error().kind, FieldErrorKind::TextAfterQuote);
-  EXPECT_EQ(reader.error().found, "\"abc\"def");
+  EXPECT_EQ(EnglishWords().Found(reader.error().found), "\"abc\"def");
 }
 
 TEST(FieldReader, PositionsCountLinesOfEveryKindAndCharactersNotBytes) {

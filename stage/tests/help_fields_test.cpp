@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <iostream>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "stage/load_words.h"
 #include "stage/stage_loader.h"
 
 namespace tovarin {
@@ -45,6 +48,16 @@ struct FieldRow {
   std::string name;   // the help's name
   std::vector<Example> loads, refused;
 };
+
+// The field (of object 2, step 2 or rating entry 2 where it has one) that `name` gives.
+std::optional<FieldId> FieldNamed(const std::string& english, const std::function<std::string(FieldId)>& name) {
+  for (int k = 0; k <= static_cast<int>(FieldKind::Threshold); ++k) {
+    const FieldId id{static_cast<FieldKind>(k), 2, 2};
+    const FieldId plain{id.kind, id.inObject() || id.kind >= FieldKind::Message ? 2 : 0, id.inStep() ? 2 : 0};
+    if (name(plain) == english) return plain;
+  }
+  return std::nullopt;
+}
 
 std::vector<Example> Examples(const std::string& cell) {
   std::vector<Example> out;
@@ -155,7 +168,8 @@ TEST(HelpFieldTable, WhatItSaysIsRefusedIsRefusedWithItsPartsMessage) {
       const auto failure = ReadStageBytes(StageWith(row.field, e.text), s);
       ASSERT_TRUE(failure) << row.field << " " << e.text << " loads";
       const bool countCause = failure->countCause == LoadFailure::CountCause::MoreThanTen;
-      EXPECT_TRUE(failure->field.starts_with(row.field) || (row.field == "object count" && countCause))
+      EXPECT_TRUE(EnglishWords().Field(failure->field.value()).starts_with(row.field) ||
+                  (row.field == "object count" && countCause))
           << row.field << " " << e.text << ": " << failure->Details();
       if (IsHeadField(row.field) && !countCause) {
         EXPECT_EQ(failure->message, kHeadFailedMessage) << row.field << " " << e.text;
@@ -169,9 +183,9 @@ TEST(HelpFieldTable, WhatItSaysIsRefusedIsRefusedWithItsPartsMessage) {
 // The help's name of each field is the name the details box gives it.
 TEST(HelpFieldTable, NamesAreTheDetailsNames) {
   for (const FieldRow& row : FieldRows(HelpText())) {
-    const LoadFailure f{kHeadFailedMessage, 1, 1, row.field, "text", "x"};
-    EXPECT_NE(f.DetailsJapanese().find("項目: " + row.name + "\n"), std::string::npos)
-        << row.field << ": " << f.DetailsJapanese();
+    const std::optional<FieldId> field = FieldNamed(row.field, [](FieldId id) { return std::string(FieldKindName(id.kind)); });
+    ASSERT_TRUE(field) << row.field;
+    EXPECT_EQ(JapaneseWords().Kind(field->kind), row.name) << row.field;
   }
 }
 
@@ -189,7 +203,11 @@ TEST(HelpNameTable, EveryToolNameHasTheDetailsNameBesideIt) {
       return s;
     };
     const std::string tool = number((*it)[2]), help = number((*it)[1]);
-    const LoadFailure f{kHeadFailedMessage, 1, 1, tool, "text", "x"};
+    const std::optional<FieldId> field = FieldNamed(tool, FieldName);
+    ASSERT_TRUE(field) << tool;
+    LoadFailure f;
+    f.line = f.column = 1;
+    f.field = field;
     EXPECT_NE(f.DetailsJapanese().find("項目: " + help + "\n"), std::string::npos) << tool << ": " << f.DetailsJapanese();
   }
   EXPECT_EQ(rows, 17);

@@ -9,13 +9,16 @@
 #include <fstream>
 
 #include "core/game.h"
+#include "details_box.h"
 #include "fakes.h"
+#include "stage/load_words.h"
 #include "stage/stage_loader.h"
 #include "stage_text.h"
 
 namespace tovarin {
 namespace {
 
+using testing::DetailsBoxOf;
 using testing::Lines;
 
 const std::string kHead = Lines({"T", "40", "5", "3", "6"});
@@ -35,32 +38,15 @@ LoadFailure FailureOf(const std::string& bytes) {
   return failure.value_or(LoadFailure{});
 }
 
-// The details the player sees, as the File > Open command hands them to the message box.
-std::string DetailsBoxOf(const std::string& bytes) {
-  const auto path = std::filesystem::temp_directory_path() /
-                    ("tovarin-hints-" + std::to_string(::getpid()) + ".TVD");
-  std::ofstream(path, std::ios::binary) << bytes;
-  testing::FakePlayfield playfield;
-  testing::FakeWindow window;
-  Game game(playfield, window);
-  game.Load();
-  testing::FakeChooser chooser("C", path.string());
-  ChooserTags tags;
-  OpenStage(game, window, chooser, tags);
-  std::filesystem::remove(path);
-  EXPECT_EQ(window.boxes.size(), 1u);
-  return window.boxes.empty() ? std::string() : window.boxes[0].details;
-}
-
 TEST(LoadHints, ElevenObjectsPointAtTheObjectCount) {
   const std::string bytes = kHead + Lines({"11"}) + Objects(11) + kRatings;
   const LoadFailure f = FailureOf(bytes);
   EXPECT_EQ(f.message, " 11番目のオブジェクトデータが異常です");
-  EXPECT_EQ(f.field, "hit points of object 11");
+  EXPECT_EQ(EnglishWords().Field(f.field.value()), "hit points of object 11");
   EXPECT_EQ(f.countCause, LoadFailure::CountCause::MoreThanTen);
   EXPECT_EQ(f.objectCount.line, 6);
   EXPECT_EQ(f.objectCount.column, 1);
-  EXPECT_EQ(f.Hints(), std::vector<std::string>{"the object count at line 6, column 1 is 11: a stage holds at most "
+  EXPECT_EQ(EnglishWords().Hints(f), std::vector<std::string>{"the object count at line 6, column 1 is 11: a stage holds at most "
                                                 "10 objects, so object 11 has no place"});
   EXPECT_EQ(DetailsBoxOf(bytes),
             "場所: 37 行目、3 文字目\n項目: オブジェクト 11 の耐久力\n必要なもの: 10 個までのオブジェクト\n"
@@ -74,10 +60,10 @@ TEST(LoadHints, TooFewObjectsBeforeTheRatingTable) {
   const std::string bytes = kHead + Lines({"3"}) + Objects(2) + kRatings;
   const LoadFailure f = FailureOf(bytes);
   EXPECT_EQ(f.message, " 3番目のオブジェクトデータが異常です");
-  EXPECT_EQ(f.field, "x of object 3");
+  EXPECT_EQ(EnglishWords().Field(f.field.value()), "x of object 3");
   EXPECT_EQ(f.countCause, LoadFailure::CountCause::RatingTableFollows);
   EXPECT_TRUE(f.readSoFar.empty());
-  EXPECT_EQ(f.Hints(), std::vector<std::string>{
+  EXPECT_EQ(EnglishWords().Hints(f), std::vector<std::string>{
                            "what follows from line 13, column 1, where object 3 was due, reads as the rating table: "
                            "the object count at line 6, column 1 is 3, but only 2 object records come before it"});
   EXPECT_EQ(DetailsBoxOf(bytes),
@@ -95,9 +81,9 @@ TEST(LoadHints, TooFewObjectsBeforeTheEnd) {
   const std::string bytes = kHead + Lines({"3"}) + Objects(2);
   const LoadFailure f = FailureOf(bytes);
   EXPECT_EQ(f.message, " 3番目のオブジェクトデータが異常です");
-  EXPECT_EQ(f.field, "sprite type of object 3");
-  EXPECT_EQ(f.found, "end of file");
-  EXPECT_EQ(f.Hints(), std::vector<std::string>{"the file ends where object 3 was due (line 13, column 1): the "
+  EXPECT_EQ(EnglishWords().Field(f.field.value()), "sprite type of object 3");
+  EXPECT_EQ(EnglishWords().Found(f.found), "end of file");
+  EXPECT_EQ(EnglishWords().Hints(f), std::vector<std::string>{"the file ends where object 3 was due (line 13, column 1): the "
                                                 "object count at line 6, column 1 is 3, but only 2 object records "
                                                 "come before the end"});
   EXPECT_EQ(DetailsBoxOf(bytes),
@@ -123,10 +109,11 @@ TEST(LoadHints, AValueMissingFromTheHeadShowsInTheValuesRead) {
                             kRatings;
   const LoadFailure f = FailureOf(bytes);
   EXPECT_EQ(f.message, " 1番目のオブジェクトデータが異常です");
-  EXPECT_EQ(f.field, "kind of step 2 of object 1");
-  EXPECT_EQ(f.found, "\"-2\"");
-  EXPECT_EQ(f.record, "object 1");
-  EXPECT_EQ(f.Hints(),
+  EXPECT_EQ(EnglishWords().Field(f.field.value()), "kind of step 2 of object 1");
+  EXPECT_EQ(EnglishWords().Found(f.found), "\"-2\"");
+  EXPECT_EQ(f.record, LoadFailure::Record::Object);
+  EXPECT_EQ(f.recordObject, 1);
+  EXPECT_EQ(EnglishWords().Hints(f),
             (std::vector<std::string>{
                 "values read for object 1 so far: sprite type 3, hit points 60, x 80, y 1; step 1: kind 2, "
                 "paramX 0, paramY 0, paramAngle 100, duration 1",
@@ -147,10 +134,10 @@ TEST(LoadHints, AValueMissingFromAnObjectShowsItsLastSteps) {
   const std::string bytes = kHead + Lines({"2"}) + kObject +
                             Lines({"2,5,200,100", "3,200,100,0,20", "1,1,0,0,5", "2,0,60,120", "4"}) + kRatings;
   const LoadFailure f = FailureOf(bytes);
-  EXPECT_EQ(f.field, "kind of step 4 of object 2");
-  EXPECT_EQ(f.found, "\"A\"");
+  EXPECT_EQ(EnglishWords().Field(f.field.value()), "kind of step 4 of object 2");
+  EXPECT_EQ(EnglishWords().Found(f.found), "\"A\"");
   // Only the object's own values and its last two steps; nothing of the head after object 1.
-  EXPECT_EQ(f.Hints(), std::vector<std::string>{
+  EXPECT_EQ(EnglishWords().Hints(f), std::vector<std::string>{
                            "values read for object 2 so far: sprite type 2, hit points 5, x 200, y 100; …; step 2: "
                            "kind 1, paramX 1, paramY 0, paramAngle 0, duration 5; step 3: kind 2, paramX 0, paramY "
                            "60, paramAngle 120, duration 4"});
@@ -159,20 +146,20 @@ TEST(LoadHints, AValueMissingFromAnObjectShowsItsLastSteps) {
 
 TEST(LoadHints, HeadAndRatingFailuresShowTheirRecord) {
   LoadFailure f = FailureOf(Lines({"T", "40", "5", "3", "6", "300"}) + kRatings);
-  EXPECT_EQ(f.Hints(), std::vector<std::string>{"values read for the head so far: title \"T\", ammunition 40, bullet "
+  EXPECT_EQ(EnglishWords().Hints(f), std::vector<std::string>{"values read for the head so far: title \"T\", ammunition 40, bullet "
                                                 "slots 5, fire interval 3, bullet speed 6"});
   f = FailureOf(kHead + Lines({"0", "A", "90", "B", "C"}));
-  EXPECT_EQ(f.field, "threshold 3");
-  EXPECT_EQ(f.Hints(), std::vector<std::string>{
+  EXPECT_EQ(EnglishWords().Field(f.field.value()), "threshold 3");
+  EXPECT_EQ(EnglishWords().Hints(f), std::vector<std::string>{
                            "values read for the rating table so far: message 1 \"A\", threshold 2 90, message 2 \"B\""});
   // The very first field: nothing read yet, nothing to show.
-  EXPECT_TRUE(FailureOf("").Hints().empty());
+  EXPECT_TRUE(EnglishWords().Hints(FailureOf("")).empty());
 }
 
 TEST(LoadHints, SinglePrecisionRangeInWords) {
   const LoadFailure f = FailureOf(kHead + Lines({"1", "1,3,1e39,80", "4"}) + kRatings);
-  EXPECT_EQ(f.field, "x of object 1");
-  EXPECT_EQ(f.expected, "a number");
+  EXPECT_EQ(EnglishWords().Field(f.field.value()), "x of object 1");
+  EXPECT_EQ(EnglishWords().Expected(f.expected), "a number");
   EXPECT_NE(f.DetailsJapanese().find("必要なもの: 数\n"), std::string::npos) << f.DetailsJapanese();
 }
 

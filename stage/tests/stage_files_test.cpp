@@ -15,6 +15,7 @@
 
 #include "core/game.h"
 #include "fakes.h"
+#include "stage/load_words.h"
 #include "stage/stage_loader.h"
 #include "stage_text.h"
 
@@ -102,7 +103,7 @@ TEST_F(StageFiles, WhatCannotBeOpenedIsReportedAndChangesNothing) {
     });
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->message, kOpenFailedMessage);
-    EXPECT_EQ(failure->found, found);
+    EXPECT_EQ(EnglishWords().Found(failure->found), found);
     EXPECT_EQ(failure->line, 0);
     EXPECT_TRUE(state == before);
   }
@@ -122,7 +123,7 @@ TEST_F(StageFiles, WhatOpensButIsNoStageFailsInTheHead) {
     const auto failure = ReadWithin(Write(name, bytes), before, state);
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->message, kHeadFailedMessage);
-    EXPECT_EQ(failure->found, found);
+    EXPECT_EQ(EnglishWords().Found(failure->found), found);
     EXPECT_TRUE(state == before);
   }
 }
@@ -157,8 +158,8 @@ TEST_F(StageFiles, AMegabyteMessageFailsNamingTheObjectAfterTheLast) {
   const auto failure = ReadWithin(Write("LONG.TVD", bytes), GameState{}, state);
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->message, std::string(" 1") + kObjectFailedSuffix);
-  EXPECT_EQ(failure->field, "message 1");
-  EXPECT_EQ(failure->found, "a field longer than 64 KiB");
+  EXPECT_EQ(EnglishWords().Field(failure->field.value()), "message 1");
+  EXPECT_EQ(EnglishWords().Found(failure->found), "a field longer than 64 KiB");
 }
 
 // A file that opens but cannot be read to the end: the load stops at the first field that
@@ -189,9 +190,9 @@ TEST_P(ReadFaults, ReportThePartWhereReadingStopped) {
     if (got > 0) delivered += static_cast<std::size_t>(got);
     return got;
   };
-  std::string whyNot;
+  Finding whyNot;
   const auto reader = StageFieldReader::Open(Write("FAULT.TVD", bytes), whyNot, faulty);
-  ASSERT_TRUE(reader) << whyNot;
+  ASSERT_TRUE(reader) << EnglishWords().Found(whyNot);
   EXPECT_EQ(delivered, faultAt);
 
   GameState before;
@@ -205,8 +206,8 @@ TEST_P(ReadFaults, ReportThePartWhereReadingStopped) {
   }
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->message, c.message);
-  EXPECT_EQ(failure->field, c.field);
-  EXPECT_EQ(failure->found, "a read error (Input/output error)");
+  EXPECT_EQ(EnglishWords().Field(failure->field.value()), c.field);
+  EXPECT_EQ(EnglishWords().Found(failure->found), "a read error (Input/output error)");
   EXPECT_NE(failure->DetailsJapanese().find("読み込みエラー"), std::string::npos) << failure->DetailsJapanese();
   EXPECT_TRUE(state == before);
 }

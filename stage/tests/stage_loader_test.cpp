@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/tests/print_values.h"
+#include "stage/load_words.h"
 #include "stage_text.h"
 
 namespace tovarin {
@@ -74,11 +75,11 @@ TEST_P(LoadFailures, NameWhereReadingStoppedAndChangeNothing) {
   const auto failure = ReadStageBytes(c.bytes, state);
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->message, c.message);
-  EXPECT_EQ(failure->field, c.field);
+  EXPECT_EQ(EnglishWords().Field(failure->field.value()), c.field);
   EXPECT_EQ(failure->line, c.line);
   EXPECT_EQ(failure->column, c.column);
-  EXPECT_EQ(failure->expected, c.expected);
-  EXPECT_EQ(failure->found, c.found);
+  EXPECT_EQ(EnglishWords().Expected(failure->expected), c.expected);
+  EXPECT_EQ(EnglishWords().Found(failure->found), c.found);
   EXPECT_TRUE(state == before);
   EXPECT_NE(failure->Details().find(c.field), std::string::npos) << failure->Details();
 
@@ -408,7 +409,7 @@ TEST(LoadStage, DamagedFilesNeverLeaveUnusableValues) {
       EXPECT_TRUE(failure->message == kHeadFailedMessage || object) << failure->message;
       EXPECT_GE(failure->line, 1);
       EXPECT_GE(failure->column, 1);
-      EXPECT_FALSE(failure->field.empty());
+      EXPECT_TRUE(failure->field.has_value());
       continue;
     }
     ++loaded;
@@ -471,7 +472,9 @@ TEST(LoadFailure, DetailsReadAsASentence) {
             "Line 6, column 1 (object count): expected an object count from 0 to 10, found \"300\".\n"
             "Hint: values read for the head so far: title \"T\", ammunition 40, bullet slots 5, fire interval 3, "
             "bullet speed 6.");
-  const LoadFailure open{kOpenFailedMessage, 0, 0, "", "a regular file that can be read", "a folder"};
+  Finding folder;
+  folder.kind = Finding::Kind::Folder;
+  const LoadFailure open = OpenFailure(folder);
   EXPECT_EQ(open.Details(),
             "The stage file could not be opened: expected a regular file that can be read, found a folder.");
 }
@@ -500,7 +503,9 @@ TEST(LoadFailure, JapaneseDetailsUseTheHelpFilesNames) {
             "場所: 11 行目、1 文字目\n項目: 評価メッセージ 2\n必要なもの: 文字\n実際: ファイルの終わり\n"
             "ヒント: 評価表でここまでに読んだ値: 評価メッセージ 1 \"m1\"、しきい値 2 90");
 
-  const LoadFailure open{kOpenFailedMessage, 0, 0, "", "a regular file that can be read", "a folder"};
+  Finding folder;
+  folder.kind = Finding::Kind::Folder;
+  const LoadFailure open = OpenFailure(folder);
   EXPECT_EQ(open.DetailsJapanese(),
             "ステージファイルを開けませんでした。\n必要なもの: 読むことのできる普通のファイル\n実際: フォルダー");
 }
@@ -509,7 +514,7 @@ TEST(LoadFailure, LongFieldsAreShortenedInTheReport) {
   GameState s;
   const auto failure = ReadStageBytes(Lines({"T", std::string(500, 'x')}), s);
   ASSERT_TRUE(failure);
-  EXPECT_EQ(failure->found, "\"" + std::string(40, 'x') + "…\"");
+  EXPECT_EQ(EnglishWords().Found(failure->found), "\"" + std::string(40, 'x') + "…\"");
 }
 
 }  // namespace

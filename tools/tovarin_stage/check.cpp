@@ -137,7 +137,7 @@ std::vector<Warning> Warnings(const StageFile& f, std::int32_t shotsNeeded, cons
   }
   if (s.objectCount == 0) warn("object count", Tr("Check", "no objects: the stage is cleared on its first tick"));
   // The loader's own notes (encoding, an object record after the objects), in its words.
-  for (const LoadNotes::Line& n : JapaneseLocale() ? f.notes.WarningsJapanese() : f.notes.Warnings())
+  for (const LoadNotes::Line& n : ToolLoadWords().Warnings(f.notes))
     w.push_back({{n.line, n.column}, n.text});
 
   const auto paths = TraceObjects(s, -1);
@@ -200,12 +200,13 @@ int RunCheck(const std::vector<std::string>& files, std::ostream& out) {
     if (f->failure) {
       const LoadFailure& failure = *f->failure;
       PrintFailure(out, path, failure);
-      const bool ja = JapaneseLocale();
-      if (const std::string s = ja ? failure.SuggestionJapanese() : failure.Suggestion(); !s.empty())
+      const LoadWords& words = ToolLoadWords();
+      if (const std::string s = words.Suggestion(failure.repair); !s.empty())
         out << path << ':' << failure.repair.line << ':' << failure.repair.column << ": "
             << Tr("Check", "suggestion: %1").arg(s) << '\n';
-      if (const std::string e = ja ? failure.EncodingWarningJapanese() : failure.EncodingWarning(); !e.empty())
-        out << path << ':' << failure.encoding->line << ":1: " << Tr("Check", "warning: %1").arg(e) << '\n';
+      if (failure.encoding)
+        out << path << ':' << failure.encoding->line << ":1: "
+            << Tr("Check", "warning: %1").arg(words.EncodingWarning(*failure.encoding)) << '\n';
       status = 1;
       continue;
     }

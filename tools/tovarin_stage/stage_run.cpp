@@ -23,12 +23,14 @@ void PrintFailure(std::ostream& out, const std::string& path, const LoadFailure&
   out << path;
   if (f.line > 0) out << ':' << f.line << ':' << f.column;
   out << ": " << f.message << '\n';
-  // The loader's Japanese for its own terms, so that a stage maker reads one vocabulary.
-  const bool ja = JapaneseLocale();
-  if (!f.field.empty()) out << "  " << Tr("Failure", "field: %1").arg(ja ? f.FieldJapanese() : f.field) << '\n';
-  out << "  " << Tr("Failure", "expected: %1").arg(ja ? f.ExpectedJapanese() : f.expected) << '\n';
-  out << "  " << Tr("Failure", "found: %1").arg(ja ? f.FoundJapanese() : f.found) << '\n';
-  for (const std::string& hint : ja ? f.HintsJapanese() : f.Hints()) out << "  " << Tr("Failure", "hint: %1").arg(hint) << '\n';
+  // The loader's own words for its records, so that a stage maker reads one vocabulary.
+  const LoadWords& words = ToolLoadWords();
+  if (f.field) out << "  " << Tr("Failure", "field: %1").arg(words.Field(*f.field)) << '\n';
+  out << "  " << Tr("Failure", "expected: %1").arg(words.Expected(f.expected)) << '\n';
+  out << "  " << Tr("Failure", "found: %1").arg(words.Found(f.found)) << '\n';
+  for (const std::string& hint : words.Hints(f)) out << "  " << Tr("Failure", "hint: %1").arg(hint) << '\n';
 }
+
+const LoadWords& ToolLoadWords() { return LoadWordsIn(JapaneseLocale()); }
 
 }  // namespace tovarin::stagetool

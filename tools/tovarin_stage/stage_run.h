@@ -6,6 +6,7 @@
 #include <string>
 
 #include "solver/trace.h"
+#include "stage/load_words.h"
 #include "stage/stage_loader.h"
 
 namespace tovarin::stagetool {
@@ -25,6 +26,9 @@ std::unique_ptr<StageFile> ReadStage(const std::string& path);
 
 // "FILE:LINE:COL: message" and the field, what was expected and what was found.
 void PrintFailure(std::ostream& out, const std::string& path, const LoadFailure& failure);
+
+// The loader's words in the tool's language (Japanese under a Japanese locale).
+const LoadWords& ToolLoadWords();
 
 using solver::BulletRays;
 using solver::kPassCap;

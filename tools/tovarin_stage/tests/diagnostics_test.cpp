@@ -1,7 +1,8 @@
 // What `check` prints for typical slips, in English and in Japanese: the suggestion line
 // with the place of the slip, the named full-width character in "found", the warnings of a
 // file that loads (an object record after the objects, a line in another encoding), and a
-// UTF-16 file refused by name. Run as a separate process, as a stage maker runs it.
+// UTF-16 or UTF-32 file refused by the name of its encoding. Run as a separate process, as a
+// stage maker runs it.
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -73,6 +74,11 @@ class DiagnosticsTest : public QObject {
     QByteArray utf16("\xff\xfe", 2);
     for (const QChar c : text) utf16.append(static_cast<char>(c.unicode() & 0xFF)).append(static_cast<char>(c.unicode() >> 8));
     QTest::newRow("UTF-16") << utf16 << 1 << "  found: a UTF-16 file" << "  実際: UTF-16 のファイル";
+    // Its byte-order mark starts as UTF-16's does.
+    QByteArray utf32("\xff\xfe\0\0", 4);
+    for (const char32_t c : text.toUcs4())
+      for (int shift = 0; shift < 32; shift += 8) utf32.append(static_cast<char>((c >> shift) & 0xFF));
+    QTest::newRow("UTF-32") << utf32 << 1 << "  found: a UTF-32 file" << "  実際: UTF-32 のファイル";
   }
 
   void linesInBothLanguages() {

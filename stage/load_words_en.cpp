@@ -1,0 +1,242 @@
+// The loader's records in English, the stage tool's words, in the format table's terms.
+#include <cstring>
+
+#include "stage/load_words.h"
+
+namespace tovarin {
+
+namespace {
+
+std::string Where(int line, int column) {
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+std::string Records(int n) {
+  if (n == 0) return "no object record comes";
+  return "only " + std::to_string(n) + (n == 1 ? " object record comes" : " object records come");
+}
+
+std::string Joined(const std::vector<std::string>& parts) {
+  std::string out;
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    if (k > 0) out += k + 1 == parts.size() ? " and " : ", ";
+    out += parts[k];
+  }
+  return out;
+}
+
+// "sprite type", "message 1": a field by its name within its record.
+std::string ShortName(const LoadWords& words, FieldId f) {
+  std::string name = words.Kind(f.kind);
+  if (f.kind == FieldKind::Message || f.kind == FieldKind::Threshold) name += " " + std::to_string(f.number);
+  return name;
+}
+
+std::string RecordName(const LoadFailure& f) {
+  switch (f.record) {
+    case LoadFailure::Record::None: return {};
+    case LoadFailure::Record::Head: return "the head";
+    case LoadFailure::Record::Object: return "object " + std::to_string(f.recordObject);
+    case LoadFailure::Record::RatingTable: return "the rating table";
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string EnglishLoadWords::Field(FieldId field) const { return FieldName(field); }
+std::string EnglishLoadWords::Kind(FieldKind kind) const { return FieldKindName(kind); }
+
+std::string EnglishLoadWords::Expected(const Expectation& e) const {
+  using K = Expectation::Kind;
+  switch (e.kind) {
+    case K::Nothing: return {};
+    case K::Text: return "text";
+    case K::NumberOrText: return "a number or text";
+    case K::Number: return "a number";
+    case K::WholeNumber: return "a whole number from " + e.low + " to " + e.high;
+    case K::NumberInRange: return "a number from " + e.low + " to " + e.high;
+    case K::NumberNotText: return "a number, not text";
+    case K::SpriteType: return "a sprite type from 1 to 6";
+    case K::ObjectCount: return "an object count from 0 to 10";
+    case K::AtMostTenObjects: return "at most 10 objects";
+    case K::AtMostHundredSlots: return "at most 100 bullet slots";
+    case K::StepsThenEnd: return "at most 100 steps, then 4 to end the list";
+    case K::MotionKind: return "a motion kind from 0 to 255 (1 Shift, 2 Orbit, 3 Place, 4 ends the list)";
+    case K::ClosingQuote: return "a closing double quote";
+    case K::SeparatorAfterQuote: return "a comma or line end right after the closing double quote";
+    case K::ReadableFile: return "a regular file that can be read";
+    case K::ByteEncoding: return "a file saved as UTF-8 or Shift-JIS (code page 932)";
+  }
+  return {};
+}
+
+std::string EnglishLoadWords::Found(const Finding& f) const {
+  using K = Finding::Kind;
+  switch (f.kind) {
+    case K::Value:
+      return "\"" + f.shown + "\"" + (f.note.any() ? " (" + Characters(f.note) + ")" : "");
+    case K::EmptyField: return "an empty field";
+    case K::Written: return f.shown;
+    case K::EndOfFile: return "end of file";
+    case K::NulByte: return "a NUL byte (binary data)";
+    case K::FieldTooLong: return "a field longer than 64 KiB";
+    case K::FileTooLarge: return "a file larger than 4 MiB";
+    case K::ReadError: return std::string("a read error (") + std::strerror(f.error) + ")";
+    case K::Wide: return f.wide == WideEncoding::Utf32 ? "a UTF-32 file" : "a UTF-16 file";
+    case K::NoFileName: return "no file name";
+    case K::NoSuchFile: return "no such file";
+    case K::NotPermitted: return "a file that may not be read";
+    case K::Folder: return "a folder";
+    case K::Pipe: return "a pipe";
+    case K::Device: return "a device";
+    case K::Socket: return "a socket";
+    case K::NotRegular: return "not a regular file";
+    case K::OpenError: return std::strerror(f.error);
+    case K::ObjectBeyondTable:
+      return "object " + std::to_string(f.object) + " (the object count is " + std::to_string(f.count) + ")";
+  }
+  return {};
+}
+
+std::string EnglishLoadWords::Characters(const CharacterNote& n) const {
+  using K = CharacterNote;
+  std::vector<std::string> names;
+  if (n.has(K::FullWidthMinus)) names.push_back("a full-width minus sign");
+  if (n.has(K::FullWidthDigits)) names.push_back("full-width (全角) digits");
+  if (n.has(K::FullWidthComma)) names.push_back("a full-width comma");
+  if (n.has(K::FullWidthPoint)) names.push_back("a full-width decimal point");
+  if (n.has(K::FullWidthSpace)) names.push_back("a full-width space");
+  if (n.has(K::FullWidthOther)) names.push_back("full-width characters");
+  if (n.has(K::Tab)) names.push_back("a tab");
+  if (n.has(K::Invisible)) names.push_back("an invisible character " + CodePointText(n.invisible));
+  const std::string what = Joined(names);
+  if (n.kinds & (K::FullWidthDigits | K::FullWidthComma | K::FullWidthMinus | K::FullWidthSpace | K::FullWidthPoint |
+                 K::FullWidthOther)) {
+    if (n.meant.empty()) return what + ": values are written in half-width (半角) characters";
+    return what + ": write " + n.meant + " in half-width (半角) characters";
+  }
+  if (n.has(K::Tab)) return what + ": values are separated by commas or line ends: " + n.meant;
+  return what + ": without it the field reads " + (n.meant.empty() ? "as empty" : n.meant);
+}
+
+std::string EnglishLoadWords::Suggestion(const Repair& r) const {
+  const std::string object = std::to_string(r.field.number);
+  switch (r.op) {
+    case Repair::Op::None:
+      return {};
+    case Repair::Op::InsertEnd:
+      return "a 4 to end object " + object + "'s steps seems to be missing";
+    case Repair::Op::InsertValue:
+      if (r.withinOneStep())
+        return "a value seems to be missing in step " + std::to_string(r.field.step) + " of object " + object +
+               " (a step has five: kind, paramX, paramY, paramAngle, duration)";
+      if (r.lastField == r.field) return "a value for the " + Field(r.field) + " seems to be missing here";
+      return "a value seems to be missing between here (the " + Field(r.field) + ") and " +
+             Where(r.lastLine, r.lastColumn) + " (the " + Field(r.lastField) + ")";
+    case Repair::Op::Remove:
+      if (r.value.kind == Finding::Kind::EmptyField)
+        return "an empty field seems to be one too many (a comma too many, or a blank line); it is read as the " +
+               Field(r.field);
+      return Found(r.value) + " seems to be one value too many; it is read as the " + Field(r.field);
+    case Repair::Op::DecimalComma:
+      return "\"" + r.written + "\" seems to be one number written with a decimal comma: write " + r.meant;
+  }
+  return {};
+}
+
+std::string EnglishLoadWords::EncodingWarning(const EncodingNote& e) const {
+  std::string out = "the file was read as Shift-JIS (code page 932)";
+  if (e.notUtf8Line > 0) out += ", since line " + std::to_string(e.notUtf8Line) + " is not UTF-8";
+  if (e.looks == EncodingNote::Looks::EucJp)
+    return out + ", but line " + std::to_string(e.line) + " looks like EUC-JP: save the file as UTF-8 or Shift-JIS";
+  return out + ", but line " + std::to_string(e.line) + " looks like UTF-8: save the whole file in one encoding";
+}
+
+std::string EnglishLoadWords::NamedValue(const FieldSeen& f) const {
+  const bool text = f.field.kind == FieldKind::Title || f.field.kind == FieldKind::Message;
+  std::string value;
+  if (f.value.kind == Finding::Kind::EmptyField) {
+    value = "(empty)";
+  } else if (text || f.quoted) {
+    value = "\"" + f.value.shown + "\"";
+  } else {
+    value = f.value.shown;
+  }
+  return ShortName(*this, f.field) + " " + value;
+}
+
+std::vector<std::string> EnglishLoadWords::Hints(const LoadFailure& f) const {
+  // "sprite type 3, hit points 60; step 1: kind 2, paramX 0; …; step 7: kind -2"
+  const auto values = [this](const std::vector<FieldSeen>& fields) {
+    std::string out;
+    int step = 0;
+    for (const FieldSeen& v : fields) {
+      if (!out.empty()) out += v.field.step != step ? "; " : ", ";
+      if (v.field.step != step) {
+        if (v.field.step > step + 1) out += "…; ";
+        out += "step " + std::to_string(v.field.step) + ": ";
+        step = v.field.step;
+      }
+      out += NamedValue(v);
+    }
+    return out;
+  };
+  std::vector<std::string> hints;
+  const std::string count = "the object count at " + Where(f.objectCount.line, f.objectCount.column) + " is " +
+                            f.objectCount.value.shown;
+  const std::string due = "object " + std::to_string(f.objectDue);
+  switch (f.countCause) {
+    case LoadFailure::CountCause::None:
+      break;
+    case LoadFailure::CountCause::MoreThanTen:
+      hints.push_back(count + ": a stage holds at most 10 objects, so " + due + " has no place");
+      break;
+    case LoadFailure::CountCause::FileEnds:
+      hints.push_back("the file ends where " + due + " was due (" + Where(f.objectAt.line, f.objectAt.column) +
+                      "): " + count + ", but " + Records(f.objectDue - 1) + " before the end");
+      break;
+    case LoadFailure::CountCause::RatingTableFollows:
+      hints.push_back("what follows from " + Where(f.objectAt.line, f.objectAt.column) + ", where " + due +
+                      " was due, reads as the rating table: " + count + ", but " + Records(f.objectDue - 1) +
+                      " before it");
+      break;
+  }
+  if (!f.readSoFar.empty()) hints.push_back("values read for " + RecordName(f) + " so far: " + values(f.readSoFar));
+  if (!f.headRead.empty()) hints.push_back("the head was read as: " + values(f.headRead));
+  return hints;
+}
+
+std::string EnglishLoadWords::Details(const LoadFailure& f) const {
+  std::string out;
+  if (!f.field) {
+    out = "The stage file could not be opened: expected " + Expected(f.expected) + ", found " + Found(f.found) + ".";
+  } else {
+    out = "Line " + std::to_string(f.line) + ", column " + std::to_string(f.column) + " (" + Field(*f.field) +
+          "): expected " + Expected(f.expected) + ", found " + Found(f.found) + ".";
+  }
+  if (const std::string s = Suggestion(f.repair); !s.empty())
+    out += "\nSuggestion: " + Where(f.repair.line, f.repair.column) + ": " + s + ".";
+  if (f.encoding) out += "\nWarning: " + EncodingWarning(*f.encoding) + ".";
+  for (const std::string& hint : Hints(f)) out += "\nHint: " + hint + ".";
+  return out;
+}
+
+std::vector<LoadNotes::Line> EnglishLoadWords::Warnings(const LoadNotes& n) const {
+  std::vector<LoadNotes::Line> out;
+  if (n.encoding) out.push_back({n.encoding->line, 1, EncodingWarning(*n.encoding)});
+  if (n.extraObject.line > 0)
+    out.push_back({n.extraObject.line, n.extraObject.column,
+                   "what follows the objects reads as one more object record, but is read as the rating table: "
+                   "the object count " + std::to_string(n.objectCount) + " may be one short"});
+  return out;
+}
+
+const LoadWords& EnglishWords() {
+  static const EnglishLoadWords words;
+  return words;
+}
+
+std::string LoadFailure::Details() const { return EnglishWords().Details(*this); }
+
+}  // namespace tovarin
