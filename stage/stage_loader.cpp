@@ -391,10 +391,14 @@ bool TrialLoad(StageFieldReader& reader, GameState& state, int fromObject, int f
 
 std::optional<LoadFailure> ReadStageFile(const std::string& path, GameState& state,
                                          StageFieldPositions* positions, LoadNotes* notes) {
-  std::string whyNot;
-  const auto reader = StageFieldReader::Open(path, whyNot);
-  if (!reader) return LoadFailure{kOpenFailedMessage, 0, 0, {}, "a regular file that can be read", whyNot};
-  return ReadAll(*reader, state, positions, notes);
+  return ReadStageFile(StageFieldReader::ReadFile(path), state, positions, notes);
+}
+
+std::optional<LoadFailure> ReadStageFile(const StageFileContents& file, GameState& state,
+                                         StageFieldPositions* positions, LoadNotes* notes) {
+  if (!file.opened) return LoadFailure{kOpenFailedMessage, 0, 0, {}, "a regular file that can be read", file.whyNot};
+  StageFieldReader reader(file);
+  return ReadAll(reader, state, positions, notes);
 }
 
 std::optional<LoadFailure> ReadStageBytes(std::string_view bytes, GameState& state,
