@@ -566,18 +566,20 @@ class MainWindowTest : public QObject {
   // A save that comes while the clear message or the results are open waits until the box
   // is closed: the game is inside it.
   void aSaveDuringTheClearWaitsForTheBox() {
+    // The object standing still straight above the turret: two shots clear the stage.
+    const auto stage = [](const QString& title) { return StageText(title).replace("1,1,0,0,50", "1,0,0,0,50"); };
     for (const bool results : {false, true}) {
       QTemporaryDir dir;
       const QString path = dir.filePath("STAGE.TVD");
-      QVERIFY(WriteStage(path, StageText("最初")));
+      QVERIFY(WriteStage(path, stage("最初")));
       Dialogs d;
       ui::DialogHooks hooks = d.hooks();
       QString captionInside;
       MainWindow* window = nullptr;
       // Saved inside the box, and handed over by the follower before the box closes.
       const auto saveInside = [&] {
-        QVERIFY(WriteStage(path, StageText("箱の中")));
-        QTRY_VERIFY_WITH_TIMEOUT(window->stageWatch()->lastSaved().contents.bytes == StageText("箱の中").toStdString(), 5000);
+        QVERIFY(WriteStage(path, stage("箱の中")));
+        QTRY_VERIFY_WITH_TIMEOUT(window->stageWatch()->lastSaved().contents.bytes == stage("箱の中").toStdString(), 5000);
         captionInside = window->caption();
       };
       if (results) {
@@ -601,7 +603,7 @@ class MainWindowTest : public QObject {
       for (int i = 0; i < 400 && s.stageRunning == kTrue; ++i) form.onTimer1Tick();
       QTest::keyRelease(&form, Qt::Key_Space);
       QCOMPARE(s.stageRunning, kFalse);
-      QCOMPARE(d.messages.size(), size_t(1));
+      QVERIFY2(d.messages.size() == 1, qPrintable(d.messages.back().text + " " + d.messages.back().details));
       QCOMPARE(d.messages[0].text, QStringLiteral("敵は全滅しました"));
       QCOMPARE(d.results.size(), size_t(1));
       QCOMPARE(captionInside, QStringLiteral("Tovarin v1.0 最初"));
