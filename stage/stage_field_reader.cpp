@@ -97,6 +97,15 @@ struct StageFieldReader::Converter {
 
 std::unique_ptr<StageFieldReader> StageFieldReader::Open(const std::string& path, Finding& whyNot,
                                                          const ReadFunction& read) {
+  const StageFileContents file = ReadFile(path, read);
+  if (!file.opened) {
+    whyNot = file.whyNot;
+    return nullptr;
+  }
+  return std::make_unique<StageFieldReader>(file);
+}
+
+StageFileContents StageFieldReader::ReadFile(const std::string& path, const ReadFunction& read) {
   using K = Finding::Kind;
   const auto describeErrno = [](int err) {
     switch (err) {
@@ -121,37 +130,40 @@ std::unique_ptr<StageFieldReader> StageFieldReader::Open(const std::string& path
     return Found(K::NotRegular);
   };
 
+  StageFileContents file;
   if (path.empty()) {
-    whyNot = Found(K::NoFileName);
-    return nullptr;
+    file.whyNot = Found(K::NoFileName);
+    return file;
   }
   // Looked at before opening: opening a FIFO or some devices could wait or have effects.
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
-    whyNot = describeErrno(errno);
-    return nullptr;
+    file.missing = errno == ENOENT || errno == ENOTDIR;
+    file.whyNot = describeErrno(errno);
+    return file;
   }
   if (!S_ISREG(st.st_mode)) {
-    whyNot = describeType(st.st_mode);
-    return nullptr;
+    file.whyNot = describeType(st.st_mode);
+    return file;
   }
   // O_NONBLOCK: should the path have been swapped for a FIFO meanwhile, open still returns.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
-    whyNot = describeErrno(errno);
-    return nullptr;
+    file.missing = errno == ENOENT || errno == ENOTDIR;
+    file.whyNot = describeErrno(errno);
+    return file;
   }
   struct Closer {
     int fd;
     ~Closer() { ::close(fd); }
   } closer{fd};
   if (::fstat(fd, &st) != 0) {
-    whyNot = describeErrno(errno);
-    return nullptr;
+    file.whyNot = describeErrno(errno);
+    return file;
   }
   if (!S_ISREG(st.st_mode)) {
-    whyNot = describeType(st.st_mode);
-    return nullptr;
+    file.whyNot = describeType(st.st_mode);
+    return file;
   }
 
   // One byte beyond the limit tells whether the file is larger than what is kept.
@@ -174,21 +186,25 @@ std::unique_ptr<StageFieldReader> StageFieldReader::Open(const std::string& path
     if (got == 0) break;
     bytes.append(chunk, static_cast<std::size_t>(got));
   }
-  Cut cut = readError == 0 ? Cut::None : Cut::ReadError;
   if (bytes.size() > kMaxFileBytes) {
     bytes.resize(kMaxFileBytes);
-    cut = Cut::TooLarge;
+    file.tooLarge = true;
   }
-  return std::unique_ptr<StageFieldReader>(new StageFieldReader(std::move(bytes), cut, readError));
+  file.opened = true;
+  file.bytes = std::move(bytes);
+  file.readError = readError;
+  return file;
+}
+
+StageFieldReader::StageFieldReader(const StageFileContents& file)
+    : bytes_(file.bytes.substr(0, kMaxFileBytes)),
+      cut_(file.readError != 0 ? Cut::ReadError : file.tooLarge ? Cut::TooLarge : Cut::None),
+      readError_(file.readError) {
+  init();
 }
 
 StageFieldReader::StageFieldReader(std::string_view bytes)
     : bytes_(bytes.substr(0, kMaxFileBytes)), cut_(bytes.size() > kMaxFileBytes ? Cut::TooLarge : Cut::None) {
-  init();
-}
-
-StageFieldReader::StageFieldReader(std::string&& bytes, Cut cut, int readError)
-    : bytes_(std::move(bytes)), cut_(cut), readError_(readError) {
   init();
 }
 

@@ -76,6 +76,19 @@ enum class FieldErrorKind {
   WideEncoding,    // the file is UTF-16 or UTF-32, which stage files are not
 };
 
+// A stage file as the safe open read it: what it held, or why it was not opened. Two reads
+// that give equal values saw the same version of the file.
+struct StageFileContents {
+  bool opened = false;
+  Finding whyNot;         // when not opened: no such file, a folder, a pipe, ...
+  bool missing = false;   // not opened because nothing has that name
+  std::string bytes;      // at most kMaxFileBytes of them
+  bool tooLarge = false;  // the file held more than that
+  int readError = 0;      // reading stopped early: the errno of the read that failed
+
+  friend bool operator==(const StageFileContents&, const StageFileContents&) = default;
+};
+
 struct FieldError {
   FieldErrorKind kind = FieldErrorKind::EndOfFile;
   FieldPosition position;
@@ -101,6 +114,11 @@ class StageFieldReader {
   // `read` stands in for ::read (tests put faults in with it).
   static std::unique_ptr<StageFieldReader> Open(const std::string& path, Finding& whyNot,
                                                 const ReadFunction& read = {});
+  // The same reading, kept as a value: the loader reads exactly these bytes later, and a
+  // follower of the file compares them with the version it saw before.
+  static StageFileContents ReadFile(const std::string& path, const ReadFunction& read = {});
+  // Reads the fields of a file read earlier (which must have opened).
+  explicit StageFieldReader(const StageFileContents& file);
 
   // Reads fields from bytes in memory (at most kMaxFileBytes of them are used).
   explicit StageFieldReader(std::string_view bytes);
@@ -187,7 +205,6 @@ class StageFieldReader {
   // Why the bytes end before the source does, if they do.
   enum class Cut { None, TooLarge, ReadError };
 
-  StageFieldReader(std::string&& bytes, Cut cut, int readError);
   void init();
   bool failCut(const Expectation& expected);  // a field runs into where the bytes were cut
   bool next(const Expectation& expected);  // the field read is last_

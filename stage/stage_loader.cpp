@@ -412,10 +412,14 @@ LoadFailure OpenFailure(const Finding& whyNot) {
 
 std::optional<LoadFailure> ReadStageFile(const std::string& path, GameState& state,
                                          StageFieldPositions* positions, LoadNotes* notes) {
-  Finding whyNot;
-  const auto reader = StageFieldReader::Open(path, whyNot);
-  if (!reader) return OpenFailure(whyNot);
-  return ReadAll(*reader, state, positions, notes);
+  return ReadStageFile(StageFieldReader::ReadFile(path), state, positions, notes);
+}
+
+std::optional<LoadFailure> ReadStageFile(const StageFileContents& file, GameState& state,
+                                         StageFieldPositions* positions, LoadNotes* notes) {
+  if (!file.opened) return OpenFailure(file.whyNot);
+  StageFieldReader reader(file);
+  return ReadAll(reader, state, positions, notes);
 }
 
 std::optional<LoadFailure> ReadStageBytes(std::string_view bytes, GameState& state,

@@ -35,6 +35,10 @@ using StageFieldPositions = std::map<std::string, FieldPosition>;
 // an object record after the objects). A failure carries the likely repair and encoding note.
 std::optional<LoadFailure> ReadStageFile(const std::string& path, GameState& state,
                                          StageFieldPositions* positions = nullptr, LoadNotes* notes = nullptr);
+// The same from a file read earlier through the safe open (StageFieldReader::ReadFile): a
+// file that did not open fails as it would have here.
+std::optional<LoadFailure> ReadStageFile(const StageFileContents& file, GameState& state,
+                                         StageFieldPositions* positions = nullptr, LoadNotes* notes = nullptr);
 std::optional<LoadFailure> ReadStageBytes(std::string_view bytes, GameState& state,
                                           StageFieldPositions* positions = nullptr, LoadNotes* notes = nullptr);
 // The same from a reader already opened (for instance on a source with a fault put in).
@@ -47,10 +51,12 @@ LoadFailure OpenFailure(const Finding& whyNot);
 // Reads the stage at `path` into the game and, when the whole file was read, starts it
 // with Shokika (exactly once). On failure the game is unchanged.
 std::optional<LoadFailure> LoadStage(Game& game, const std::string& path);
+std::optional<LoadFailure> LoadStage(Game& game, const StageFileContents& file);
 
 // The File > Open command: shows the chooser; unless it was cancelled ("NC"), loads the
 // chosen file and reports a failure in a message box (OK only, no icon). Returns whether
-// a stage was loaded.
-bool OpenStage(Game& game, Window& window, StageChooser& chooser, ChooserTags& tags);
+// a stage was loaded. `read`, when given, receives what was read from the file (loaded or not).
+bool OpenStage(Game& game, Window& window, StageChooser& chooser, ChooserTags& tags,
+               StageFileContents* read = nullptr);
 
 }  // namespace tovarin

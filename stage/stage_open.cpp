@@ -7,16 +7,23 @@
 namespace tovarin {
 
 std::optional<LoadFailure> LoadStage(Game& game, const std::string& path) {
+  return LoadStage(game, StageFieldReader::ReadFile(path));
+}
+
+std::optional<LoadFailure> LoadStage(Game& game, const StageFileContents& file) {
   // Nothing waits between the read and the start, so no tick falls in between.
-  if (auto failure = ReadStageFile(path, game.state())) return failure;
+  if (auto failure = ReadStageFile(file, game.state())) return failure;
   game.Shokika();
   return std::nullopt;
 }
 
-bool OpenStage(Game& game, Window& window, StageChooser& chooser, ChooserTags& tags) {
+bool OpenStage(Game& game, Window& window, StageChooser& chooser, ChooserTags& tags, StageFileContents* read) {
   chooser.ShowModal(tags);
   if (tags.openTag == "NC") return false;
-  if (auto failure = LoadStage(game, tags.pathTag)) {
+  StageFileContents file = StageFieldReader::ReadFile(tags.pathTag);
+  auto failure = LoadStage(game, file);
+  if (read) *read = std::move(file);
+  if (failure) {
     window.MessageBox(failure->message, mb::OkOnly, failure->DetailsJapanese());
     return false;
   }

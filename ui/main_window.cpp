@@ -17,7 +17,7 @@
 #include "ui/menu_keys.h"
 #include "ui/playfield_widget.h"
 #include "ui/sprite_images.h"
-#include "ui/stage_watch.h"
+#include "ui/follower_notifier.h"
 
 
 namespace tovarin::ui {
@@ -46,10 +46,6 @@ QPalette DesktopPalette() {
     }
   return own;
 }
-
-// How long a refused version must stay as it is before it counts as saved that way,
-// rather than caught half-written.
-constexpr int kRefusedPauseMs = 300;
 
 bool IsGameKey(int qtKey) { return qtKey == Qt::Key_Left || qtKey == Qt::Key_Right || qtKey == Qt::Key_Space; }
 
@@ -94,12 +90,12 @@ MainWindow::MainWindow(DialogHooks dialogs, QWidget* parent)
   move(120, 63);
   playfield_->setFocus();
 
-  watch_ = new StageWatch(this);
-  connect(watch_, &StageWatch::saved, this, &MainWindow::onStageSaved);
+  watch_ = new FollowerNotifier(this);
+  connect(watch_, &FollowerNotifier::saved, this, &MainWindow::onStageSaved);
   watchWait_ = new QTimer(this);
   watchWait_->setSingleShot(true);
   watchWait_->setInterval(100);
-  connect(watchWait_, &QTimer::timeout, this, &MainWindow::onStageSaved);
+  connect(watchWait_, &QTimer::timeout, this, &MainWindow::takeWaitingSave);
 
   timer1_ = new GameTimer(this);
   connect(timer1_, &GameTimer::tick, this, &MainWindow::onTimer1Tick);
@@ -141,7 +137,7 @@ void MainWindow::buildMenus() {
   watchItem_->setCheckable(true);
   connect(watchItem_, &QAction::toggled, this, [this](bool on) {
     if (on && !chosen_.isEmpty())
-      watch_->Follow(chosen_);
+      watch_->Follow(chosen_, chosenRead_);
     else if (!on)
       watch_->Stop();
   });
@@ -177,10 +173,17 @@ void MainWindow::SetCaption(const std::string& caption) {
 }
 
 int MainWindow::MessageBox(const std::string& text, int style, const std::string& details) {
-  return dialogs_.messageBox(this, FromUtf8(text), style, FromUtf8(details));
+  ++modalDepth_;
+  const int answer = dialogs_.messageBox(this, FromUtf8(text), style, FromUtf8(details));
+  --modalDepth_;
+  return answer;
 }
 
-void MainWindow::ShowResults(const ResultsTexts& texts) { dialogs_.showResults(this, texts); }
+void MainWindow::ShowResults(const ResultsTexts& texts) {
+  ++modalDepth_;
+  dialogs_.showResults(this, texts);
+  --modalDepth_;
+}
 
 void MainWindow::onTimer1Tick() {
   game_.Tick();
@@ -191,69 +194,81 @@ void MainWindow::onTimer1Tick() {
 void MainWindow::onOpen() {
   // The chooser exists only while it is shown.
   std::unique_ptr<StageChooser> chooser = dialogs_.makeChooser(this, QCoreApplication::applicationDirPath());
-  afterOpen(OpenStage(game_, *this, *chooser, tags_));
+  StageFileContents read;
+  const bool loaded = OpenStage(game_, *this, *chooser, tags_, &read);
+  afterOpen(loaded, read);
   playfield_->commitChanges();
 }
 
 void MainWindow::OpenChosenFile(const QByteArray& path) {
   ChosenFile chosen(chooser::CleanPath(path).toStdString());
-  afterOpen(OpenStage(game_, *this, chosen, tags_));
+  StageFileContents read;
+  const bool loaded = OpenStage(game_, *this, chosen, tags_, &read);
+  afterOpen(loaded, read);
 }
 
 void MainWindow::SetWatching(bool on) { watchItem_->setChecked(on); }
 
-void MainWindow::afterOpen(bool loaded) {
+void MainWindow::afterOpen(bool loaded, const StageFileContents& read) {
   if (tags_.openTag != "C") return;  // cancelled
   chosen_ = QByteArray::fromStdString(tags_.pathTag);
+  chosenRead_ = read;
   if (loaded) {
     loaded_ = chosen_;
     reloadItem_->setEnabled(true);
   }
   if (!watchItem_->isChecked()) return;
-  // What is in play now is the version seen; a refused one counts as reported.
+  // What was read is the version seen, loaded or refused: a refused one gave its message.
   if (watch_->path() != chosen_)
-    watch_->Follow(chosen_);
-  else
-    watch_->TakeAsSeen();
-  if (!loaded) refusedShown_ = watch_->version();
+    watch_->Follow(chosen_, read);
+  else if (watch_->follower().seen() != read)
+    watch_->TakeAsSeen(read);
 }
 
 void MainWindow::onReload() {
   if (loaded_.isEmpty()) return;
   // As if the same file were chosen again and OK pressed.
   ChosenFile chosen(loaded_.toStdString());
-  afterOpen(OpenStage(game_, *this, chosen, tags_));
+  StageFileContents read;
+  const bool loaded = OpenStage(game_, *this, chosen, tags_, &read);
+  afterOpen(loaded, read);
   playfield_->commitChanges();
 }
 
 void MainWindow::onStageSaved() {
-  // A save that comes while a message or dialog is open waits for it to close: the
-  // game may be waiting inside it (a clear, a loss, a refused file).
-  if (QApplication::activeModalWidget() != nullptr) {
+  waitingSave_ = watch_->lastSaved();
+  takeWaitingSave();
+}
+
+void MainWindow::takeWaitingSave() {
+  if (!waitingSave_) return;
+  // A save that comes while a message or dialog is open waits for it to close: the game
+  // may be waiting inside it (a clear, a loss, a refused file).
+  if (modalDepth_ > 0 || QApplication::activeModalWidget() != nullptr) {
     watchWait_->start();
     return;
   }
-  const QByteArray path = watch_->path();
-  const QByteArray version = watch_->version();
-  if (path.isEmpty()) return;
-  if (!LoadStage(game_, path.toStdString())) {
-    tags_.pathTag = path.toStdString();
-    tags_.openTag = "C";
-    afterOpen(true);
+  const FileFollower::Saved saved = std::move(*waitingSave_);
+  waitingSave_.reset();
+  if (!watch_->following()) return;
+  // Exactly the bytes the follower read are loaded, and remembered as seen.
+  const auto failure = LoadStage(game_, saved.contents);
+  tags_.pathTag = watch_->path().toStdString();
+  tags_.openTag = "C";
+  if (!failure) {
+    afterOpen(true, saved.contents);
     playfield_->commitChanges();
     return;
   }
-  // Refused: perhaps caught half-written. Once it has stayed that way for a moment, it
-  // is loaded once more the usual way, which gives the message with its details; only
-  // once for each refused version.
-  QTimer::singleShot(kRefusedPauseMs, this, [this, path, version] {
-    if (watch_->path() != path || watch_->version() != version || FileVersion(path) != version) return;
-    if (refusedShown_ == version) return;
-    refusedShown_ = version;
-    ChosenFile chosen(path.toStdString());
-    afterOpen(OpenStage(game_, *this, chosen, tags_));
-    playfield_->commitChanges();
-  });
+  // Refused: perhaps caught half-written. Once it has stayed that way for a moment the
+  // follower hands it over again, and only then does it give its message, once.
+  if (!saved.again) {
+    watch_->Recheck();
+    return;
+  }
+  MessageBox(failure->message, mb::OkOnly, failure->DetailsJapanese());
+  afterOpen(false, saved.contents);
+  playfield_->commitChanges();
 }
 
 void MainWindow::onQuit() { close(); }

@@ -6,10 +6,12 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/game.h"
 #include "core/sound_cues.h"
 #include "core/window.h"
+#include "stage/file_follower.h"
 #include "stage/stage_chooser.h"
 #include "ui/playfield_surface.h"
 #include "ui/qt_sound.h"
@@ -22,7 +24,7 @@ namespace tovarin::ui {
 
 class GameTimer;
 class PlayfieldWidget;
-class StageWatch;
+class FollowerNotifier;
 
 inline constexpr const char* kHelpFileName = "Tovarin.hlp";
 inline constexpr const char* kQuitQuestion = "終了しますか？";
@@ -52,7 +54,7 @@ class MainWindow : public QMainWindow, public Window {
   void OpenChosenFile(const QByteArray& path);
   // Turns following the stage's file on or off, as File > "ファイルの変更を監視(&W)" does.
   void SetWatching(bool on);
-  StageWatch* stageWatch() const { return watch_; }
+  FollowerNotifier* stageWatch() const { return watch_; }
 
   Game& game() { return game_; }
   PlayfieldSurface& surface() { return surface_; }
@@ -86,8 +88,9 @@ class MainWindow : public QMainWindow, public Window {
   void buildMenus();
   void openHelpFile();
   QWidget* keyTarget();
-  void afterOpen(bool loaded);
+  void afterOpen(bool loaded, const StageFileContents& read);
   void onStageSaved();
+  void takeWaitingSave();
 
   PlayfieldSurface surface_;
   QtSound sound_;
@@ -102,11 +105,14 @@ class MainWindow : public QMainWindow, public Window {
   // Reloading and following the file (F5, "ファイルの変更を監視"): extensions for stage makers.
   QAction* reloadItem_ = nullptr;
   QAction* watchItem_ = nullptr;
-  StageWatch* watch_ = nullptr;
+  FollowerNotifier* watch_ = nullptr;
   QByteArray loaded_;         // the file of the stage last loaded, for F5
   QByteArray chosen_;         // the file last chosen, loaded or not: what the watch follows
-  QByteArray refusedShown_;   // the refused version whose message was shown
-  QTimer* watchWait_ = nullptr;  // a save that came while a modal window was open
+  StageFileContents chosenRead_;  // what was read from it then
+  // A save that came while a message or dialog was open, and the wait for it to close.
+  std::optional<FileFollower::Saved> waitingSave_;
+  QTimer* watchWait_ = nullptr;
+  int modalDepth_ = 0;  // the game's own boxes open (the tests' stand-ins are not modal)
 };
 
 }  // namespace tovarin::ui

@@ -2,11 +2,15 @@
 # `tovarin --watch STAGE.TVD` under a real X server: a new title saved in place, by a
 # new file renamed over the old one, and by deleting and recreating the file shows in
 # the window's caption within a second each time; a refused save gives one message box
-# and no more; without the watch, F5 loads a plain change.
+# and no more; a named pipe, a folder and a 200 MB file in the stage's place each give one
+# box, the game ticks on (the turret turns under a held arrow) and the next real save is
+# followed; without the watch, F5 loads a plain change.
 #   under_xvfb.sh watch_game_under_x.sh <tovarin executable>
-# Exits 77 (skipped) when xdotool is not installed (under_xvfb.sh: Xvfb).
+# Exits 77 (skipped) when xdotool or xwd is not installed (under_xvfb.sh: Xvfb).
 set -euo pipefail
-. "$(dirname "$0")/../x_game.sh" "$1" xdotool xwininfo
+compare="$(dirname "$0")/../x_menu_keys/xwd_area.py"
+. "$(dirname "$0")/../x_game.sh" "$1" xdotool xwininfo xwd python3
+before_finish() { xdotool keyup Right 2>/dev/null || true; }
 
 stage="$work/STAGE.TVD"
 stage_text() {  # title
@@ -76,6 +80,55 @@ sleep 1.5
 # Fixed, it plays.
 stage_text "fixed" >"$stage"
 caption_within "fixed" 1000 >/dev/null || fail "the fixed file was not loaded"
+
+# Things that are no stage file in its place: one box each, the window still ticks, and the
+# next real save plays.
+main=$(visible '^Tovarin v1\.0 fixed$' | head -n1)
+eval "$(xdotool getwindowgeometry --shell "$main")"  # X Y WIDTH HEIGHT
+field_top=$((HEIGHT - 400))
+n=0
+for thing in pipe folder huge; do
+  n=$((n + 1))
+  rm -rf "$stage"
+  case $thing in
+    pipe) mkfifo "$stage" ;;
+    folder) mkdir "$stage" ;;
+    huge) truncate -s 200M "$stage" ;;
+  esac
+  box=""
+  for _ in $(seq 100); do
+    box=$(visible "$message" | head -n1)
+    [ -n "$box" ] && break
+    sleep 0.05
+  done
+  [ -n "$box" ] || fail "a $thing in the stage's place gave no message box within five seconds"
+  xdotool windowfocus --sync "$box"
+  xdotool key Return
+  for _ in $(seq 100); do
+    [ -z "$(visible "$message")" ] && break
+    sleep 0.05
+  done
+  [ -z "$(visible "$message")" ] || fail "the box for a $thing did not close"
+  # The turret turns under a held arrow: the window thread is not stuck on the file.
+  xdotool windowfocus --sync "$main"
+  xwd -silent -id "$main" -out "$work/before.xwd"
+  xdotool keydown Right
+  turned=""
+  for _ in $(seq 100); do
+    sleep 0.05
+    xwd -silent -id "$main" -out "$work/after.xwd"
+    if python3 "$compare" differ "$work/before.xwd" "$work/after.xwd" 0 "$field_top" 400 400; then
+      turned=yes
+      break
+    fi
+  done
+  xdotool keyup Right
+  [ -n "$turned" ] || fail "after a $thing in the stage's place the turret did not turn under a held arrow"
+  [ -z "$(visible "$message")" ] || fail "a $thing in the stage's place gave a second box"
+  rm -rf "$stage"
+  stage_text "real save $n" >"$stage"
+  caption_within "real save $n" 2000 >/dev/null || fail "the save after a $thing in the stage's place was not followed"
+done
 stop_game
 
 # Without the watch, a plain change waits for F5.

@@ -193,10 +193,10 @@ std::vector<Warning> Warnings(const StageFile& f, std::int32_t shotsNeeded, cons
 
 }  // namespace
 
-int RunCheck(const std::vector<std::string>& files, std::ostream& out) {
+int RunCheck(const std::vector<std::string>& files, std::ostream& out, const StageFileContents* read) {
   int status = 0;
   for (const std::string& path : files) {
-    const auto f = ReadStage(path);
+    const auto f = ReadStage(path, read);
     if (f->failure) {
       const LoadFailure& failure = *f->failure;
       PrintFailure(out, path, failure);

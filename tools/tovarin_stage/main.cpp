@@ -440,9 +440,9 @@ int main(int argc, char** argv) {
   switch (command.kind) {
     case kCheck:
       if (command.watch) {
-        status = WatchFile(command.files[0], [&] {
+        status = WatchFile(command.files[0], [&](const tovarin::StageFileContents& read) {
           ClearTerminal();
-          RunCheck(command.files, std::cout);
+          RunCheck(command.files, std::cout, &read);
           std::cout.flush();
         }, std::cerr);
       } else {
@@ -451,8 +451,8 @@ int main(int argc, char** argv) {
       break;
     case kPreview:
       if (command.watch) {
-        status = WatchFile(command.preview.file, [&] {
-          RunPreview(command.preview, std::cout, std::cerr);
+        status = WatchFile(command.preview.file, [&](const tovarin::StageFileContents& read) {
+          RunPreview(command.preview, std::cout, std::cerr, &read);
           std::cout.flush();
         }, std::cerr);
       } else {

@@ -91,13 +91,13 @@ void Trace(QPainter& painter, const std::vector<Point>& points, int object, int 
 
 unsigned TraceColour(int object) { return kColours[(object - 1) % kMaxObjects]; }
 
-int RunPreview(const PreviewOptions& options, std::ostream& out, std::ostream& err) {
+int RunPreview(const PreviewOptions& options, std::ostream& out, std::ostream& err, const StageFileContents* read) {
   if (OutputRefused(options.output, {options.file}, Made::Picture, err)) return 1;
   auto surface = std::make_unique<ui::PlayfieldSurface>();
   Headless io;
   auto game = std::make_unique<Game>(*surface, io.window);
   game->Load();
-  if (const auto failure = LoadStage(*game, options.file)) {
+  if (const auto failure = read ? LoadStage(*game, *read) : LoadStage(*game, options.file)) {
     PrintFailure(out, options.file, *failure);
     return 1;
   }

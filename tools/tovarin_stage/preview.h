@@ -2,6 +2,8 @@
 #include <iosfwd>
 #include <string>
 
+#include "stage/stage_field_reader.h"
+
 namespace tovarin::stagetool {
 
 struct PreviewOptions {
@@ -16,6 +18,8 @@ unsigned TraceColour(int object);
 
 // tovarin-stage preview: the playfield at stage start with each object's path.
 // 0 when the picture was written, 1 when the stage did not load or the file could not be written.
-int RunPreview(const PreviewOptions& options, std::ostream& out, std::ostream& err);
+// `read`, when given, is what the stage file held when it was read.
+int RunPreview(const PreviewOptions& options, std::ostream& out, std::ostream& err,
+               const StageFileContents* read = nullptr);
 
 }  // namespace tovarin::stagetool

@@ -11,11 +11,12 @@ FieldPosition StageFile::at(const std::string& field) const {
   return it == positions.end() ? FieldPosition{} : it->second;
 }
 
-std::unique_ptr<StageFile> ReadStage(const std::string& path) {
+std::unique_ptr<StageFile> ReadStage(const std::string& path, const StageFileContents* read) {
   auto file = std::make_unique<StageFile>();
   file->path = path;
   file->state = std::make_unique<UnseenGame>()->game.state();
-  file->failure = ReadStageFile(path, file->state, &file->positions, &file->notes);
+  file->failure = read ? ReadStageFile(*read, file->state, &file->positions, &file->notes)
+                       : ReadStageFile(path, file->state, &file->positions, &file->notes);
   return file;
 }
 

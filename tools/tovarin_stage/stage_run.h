@@ -22,7 +22,8 @@ struct StageFile {
   FieldPosition at(const std::string& field) const;
 };
 
-std::unique_ptr<StageFile> ReadStage(const std::string& path);
+// `read`, when given, is what the file held when it was read (a watch's version).
+std::unique_ptr<StageFile> ReadStage(const std::string& path, const StageFileContents* read = nullptr);
 
 // "FILE:LINE:COL: message" and the field, what was expected and what was found.
 void PrintFailure(std::ostream& out, const std::string& path, const LoadFailure& failure);

@@ -1,15 +1,19 @@
 #include "watch.h"
 
+#include <poll.h>
+#include <pthread.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <ostream>
-#include <poll.h>
-#include <pthread.h>
-#include <sys/inotify.h>
-#include <sys/signalfd.h>
-#include <unistd.h>
 
+#ifdef __linux__
+#include <sys/signalfd.h>
+#endif
+
+#include "stage/file_follower.h"
 #include "tr.h"
 
 namespace tovarin::stagetool {
@@ -25,21 +29,11 @@ sigset_t EndingSignals() {
   return set;
 }
 
-// A change the folder reports that may be a save of `name`: a file closed after writing
-// (in place, or recreated) or renamed onto it.
-bool SavedNow(int inotify, const std::string& name) {
-  alignas(inotify_event) char buffer[16 * (sizeof(inotify_event) + NAME_MAX + 1)];
-  bool saved = false;
-  for (;;) {
-    const ssize_t n = ::read(inotify, buffer, sizeof buffer);
-    if (n <= 0) break;  // EAGAIN: nothing more for now
-    for (ssize_t at = 0; at < n;) {
-      const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
-      if (e->len > 0 && name == e->name && (e->mask & (IN_CLOSE_WRITE | IN_MOVED_TO))) saved = true;
-      at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
-    }
-  }
-  return saved;
+void SayWhyLooking(FileFollower& follower, std::ostream& err) {
+  for (const std::string& why : follower.TakePollingReasons())
+    err << "tovarin-stage: " << Tr("Watch", "following %1 by looking at it a few times a second: %2").arg(follower.path()).arg(why)
+        << '\n';
+  err.flush();
 }
 
 }  // namespace
@@ -49,41 +43,33 @@ void HoldEndingSignals() {
   ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
-int WatchFile(const std::string& file, const std::function<void()>& report, std::ostream& err) {
-  // The folder, not the file: a save that replaces the file leaves a watch on the old
-  // one following nothing.
-  const auto slash = file.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
-  const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
-
+int WatchFile(const std::string& file, const std::function<void(const StageFileContents&)>& report,
+              std::ostream& err) {
   const sigset_t ending = EndingSignals();
+#ifdef __linux__
   const int signals = ::signalfd(-1, &ending, SFD_CLOEXEC | SFD_NONBLOCK);
-  const int inotify = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-  if (signals < 0 || inotify < 0 ||
-      ::inotify_add_watch(inotify, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_ONLYDIR) < 0) {
+#else
+  const int signals = -1;
+  errno = ENOSYS;
+#endif
+  if (signals < 0) {
     err << "tovarin-stage: " << Tr("Watch", "cannot follow %1: %2").arg(file).arg(std::strerror(errno)) << '\n';
-    if (signals >= 0) ::close(signals);
-    if (inotify >= 0) ::close(inotify);
     return 1;
   }
 
-  report();
-  pollfd fds[2] = {{signals, POLLIN, 0}, {inotify, POLLIN, 0}};
-  bool due = false;
+  FileFollower follower(file);
+  SayWhyLooking(follower, err);
+  report(follower.seen());
   for (;;) {
-    // While a save is due, wait for its burst of changes to end before reporting once.
-    const int ready = ::poll(fds, 2, due ? 100 : -1);
+    pollfd fds[2] = {{signals, POLLIN, 0}, {follower.descriptor(), POLLIN, 0}};
+    const int ready = ::poll(fds, follower.descriptor() >= 0 ? 2 : 1, follower.timeoutMs());
     if (ready < 0 && errno == EINTR) continue;
     if (ready < 0 || (fds[0].revents & POLLIN)) break;
-    if (fds[1].revents & POLLIN) {
-      if (SavedNow(inotify, name)) due = true;
-    } else if (due) {
-      due = false;
-      report();
-    }
+    const auto saved = follower.Service();
+    SayWhyLooking(follower, err);
+    if (saved) report(saved->contents);
   }
   ::close(signals);
-  ::close(inotify);
   return 0;
 }
 

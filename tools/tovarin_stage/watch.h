@@ -1,10 +1,12 @@
 #pragma once
 // Following a file as it is edited: a report made again at each save, whichever way the
 // editor saves (writing in place, writing a new file and renaming it over the old one,
-// deleting and recreating), until Ctrl+C.
+// deleting and recreating), until Ctrl+C. The game's own follower does the following.
 #include <functional>
 #include <iosfwd>
 #include <string>
+
+#include "stage/stage_field_reader.h"
 
 namespace tovarin::stagetool {
 
@@ -12,9 +14,11 @@ namespace tovarin::stagetool {
 // starts, so that every thread holds them too.
 void HoldEndingSignals();
 
-// Runs `report` now and once after each save of `file` (a burst of changes that ends
-// within a tenth of a second is one save), until SIGINT, SIGTERM or SIGHUP arrives:
-// then 0. 1 with a message on `err` when the file's folder cannot be followed.
-int WatchFile(const std::string& file, const std::function<void()>& report, std::ostream& err);
+// Runs `report` on what `file` holds now and once on each saved version of it, until SIGINT,
+// SIGTERM or SIGHUP arrives: then 0. The report is given exactly the bytes read. Where the
+// file is looked at rather than watched, one line on `err` says why. 1 with a message on
+// `err` when the signals cannot be waited for.
+int WatchFile(const std::string& file, const std::function<void(const StageFileContents&)>& report,
+              std::ostream& err);
 
 }  // namespace tovarin::stagetool

@@ -19,7 +19,8 @@
 #include "ui/game_timer.h"
 #include "ui/main_window.h"
 #include "ui/playfield_widget.h"
-#include "ui/stage_watch.h"
+#include "stage/file_follower.h"
+#include "ui/follower_notifier.h"
 #include "ui/tests/recording_dialogs.h"
 
 using namespace tovarin;
@@ -443,7 +444,7 @@ class MainWindowTest : public QObject {
     form.OpenChosenFile(QFile::encodeName(path));
     QCOMPARE(form.caption(), QStringLiteral("Tovarin v1.0 最初"));
     QCOMPARE(InotifyDescriptors(), unwatched + 1);
-    QSignalSpy saves(form.stageWatch(), &ui::StageWatch::saved);
+    QSignalSpy saves(form.stageWatch(), &ui::FollowerNotifier::saved);
     const auto expectCaption = [&](const QString& title, int savesSoFar) {
       QTRY_COMPARE_WITH_TIMEOUT(form.caption(), "Tovarin v1.0 " + title, 1000);
       QTest::qWait(500);  // no second reload comes after
@@ -458,7 +459,7 @@ class MainWindowTest : public QObject {
     expectCaption("改名", 2);
     // Deleted, then made again after a while: only the folder tells that it came back.
     QVERIFY(QFile::remove(path));
-    QTest::qWait(4 * ui::StageWatch::kSettleMs);
+    QTest::qWait(4 * FileFollower::kSettleMs);
     QVERIFY(WriteStage(path, StageText("再作成")));
     expectCaption("再作成", 3);
     // Another file in the folder is no save of the stage.
@@ -469,7 +470,7 @@ class MainWindowTest : public QObject {
     // Half written, then whole a moment later: no message, the whole version plays.
     const QByteArray whole = StageText("半分");
     QVERIFY(WriteStage(path, whole.left(whole.size() / 2)));
-    QTest::qWait(2 * ui::StageWatch::kSettleMs + 100);
+    QTest::qWait(2 * FileFollower::kSettleMs + 100);
     QVERIFY(AppendStage(path, whole.mid(whole.size() / 2)));
     QTRY_COMPARE_WITH_TIMEOUT(form.caption(), QStringLiteral("Tovarin v1.0 半分"), 1000);
     QTest::qWait(600);
@@ -517,6 +518,123 @@ class MainWindowTest : public QObject {
     QVERIFY(std::rename((path + ".new").constData(), path.constData()) == 0);
     QTRY_COMPARE_WITH_TIMEOUT(form.caption(), QStringLiteral("Tovarin v1.0 改名"), 1000);
     QVERIFY(d.messages.empty());
+  }
+
+  // A save that lands while the game loads the version before it (here: when that version
+  // sets the caption) is followed: the bytes loaded are the bytes remembered.
+  void theWatchKeepsASaveDuringTheLoad() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("STAGE.TVD");
+    QVERIFY(WriteStage(path, StageText("最初")));
+    Dialogs d;
+    MainWindow form(d.hooks());
+    form.Load();
+    form.SetWatching(true);
+    form.OpenChosenFile(QFile::encodeName(path));
+    bool injected = false;
+    connect(&form, &QWidget::windowTitleChanged, [&](const QString& title) {
+      if (title == QStringLiteral("Tovarin v1.0 二番") && !injected) {
+        injected = true;
+        QVERIFY(WriteStage(path, StageText("三番")));
+      }
+    });
+    QVERIFY(WriteStage(path, StageText("二番")));
+    QTRY_VERIFY_WITH_TIMEOUT(injected, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(form.caption(), QStringLiteral("Tovarin v1.0 三番"), 5000);
+    QVERIFY(d.messages.empty());
+  }
+
+  // A stage saved empty is a version that does not load (not a file gone for a moment):
+  // it gives the loader's box, once.
+  void aStageSavedEmptyIsRefused() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("STAGE.TVD");
+    QVERIFY(WriteStage(path, StageText("最初")));
+    Dialogs d;
+    MainWindow form(d.hooks());
+    form.Load();
+    form.SetWatching(true);
+    form.OpenChosenFile(QFile::encodeName(path));
+    QVERIFY(WriteStage(path, QByteArray()));
+    QTRY_COMPARE_WITH_TIMEOUT(d.messages.size(), size_t(1), 5000);
+    QCOMPARE(d.messages[0].text, QString::fromUtf8(kHeadFailedMessage));
+    QCOMPARE(form.caption(), QStringLiteral("Tovarin v1.0 最初"));
+    QVERIFY(WriteStage(path, StageText("次")));
+    QTRY_COMPARE_WITH_TIMEOUT(form.caption(), QStringLiteral("Tovarin v1.0 次"), 5000);
+    QCOMPARE(d.messages.size(), size_t(1));
+  }
+
+  // A save that comes while the clear message or the results are open waits until the box
+  // is closed: the game is inside it.
+  void aSaveDuringTheClearWaitsForTheBox() {
+    // The object standing still straight above the turret: two shots clear the stage.
+    const auto stage = [](const QString& title) { return StageText(title).replace("1,1,0,0,50", "1,0,0,0,50"); };
+    for (const bool results : {false, true}) {
+      QTemporaryDir dir;
+      const QString path = dir.filePath("STAGE.TVD");
+      QVERIFY(WriteStage(path, stage("最初")));
+      Dialogs d;
+      ui::DialogHooks hooks = d.hooks();
+      QString captionInside;
+      MainWindow* window = nullptr;
+      // Saved inside the box, and handed over by the follower before the box closes.
+      const auto saveInside = [&] {
+        QVERIFY(WriteStage(path, stage("箱の中")));
+        QTRY_VERIFY_WITH_TIMEOUT(window->stageWatch()->lastSaved().contents.bytes == stage("箱の中").toStdString(), 5000);
+        captionInside = window->caption();
+      };
+      if (results) {
+        const auto record = hooks.showResults;
+        hooks.showResults = [&, record](QWidget* w, const ResultsTexts& t) {
+          record(w, t);
+          saveInside();
+        };
+      } else {
+        d.whileOpen = [&] {
+          if (d.messages.size() == 1) saveInside();
+        };
+      }
+      MainWindow form(hooks);
+      window = &form;
+      form.Load();
+      form.SetWatching(true);
+      form.OpenChosenFile(QFile::encodeName(path));
+      GameState& s = form.game().state();
+      QTest::keyPress(&form, Qt::Key_Space);
+      for (int i = 0; i < 400 && s.stageRunning == kTrue; ++i) form.onTimer1Tick();
+      QTest::keyRelease(&form, Qt::Key_Space);
+      QCOMPARE(s.stageRunning, kFalse);
+      QVERIFY2(d.messages.size() == 1, qPrintable(d.messages.back().text + " " + d.messages.back().details));
+      QCOMPARE(d.messages[0].text, QStringLiteral("敵は全滅しました"));
+      QCOMPARE(d.results.size(), size_t(1));
+      QCOMPARE(captionInside, QStringLiteral("Tovarin v1.0 最初"));
+      QTRY_COMPARE_WITH_TIMEOUT(form.caption(), QStringLiteral("Tovarin v1.0 箱の中"), 5000);
+    }
+  }
+
+  // F5 after another file was chosen and refused loads the stage in play again, from its
+  // own file.
+  void reloadAfterARefusedOpenTakesTheStageInPlay() {
+    QTemporaryDir dir;
+    const QString good = dir.filePath("GOOD.TVD");
+    const QString bad = dir.filePath("BAD.TVD");
+    QVERIFY(WriteStage(good, StageText("一番")));
+    QVERIFY(WriteStage(bad, "\"壊れた面\"\r\n"));
+    for (const bool watching : {false, true}) {
+      Dialogs d;
+      MainWindow form(d.hooks());
+      form.Load();
+      form.SetWatching(watching);
+      form.OpenChosenFile(QFile::encodeName(good));
+      QCOMPARE(form.caption(), QStringLiteral("Tovarin v1.0 一番"));
+      form.OpenChosenFile(QFile::encodeName(bad));
+      QCOMPARE(d.messages.size(), size_t(1));
+      QVERIFY(WriteStage(good, StageText(watching ? "二番" : "弐番")));
+      form.findChild<QAction*>(QStringLiteral("mnuReload"))->trigger();
+      QCOMPARE(form.caption(), watching ? QStringLiteral("Tovarin v1.0 二番") : QStringLiteral("Tovarin v1.0 弐番"));
+      QCOMPARE(d.messages.size(), size_t(1));
+      QVERIFY(WriteStage(good, StageText("一番")));
+    }
   }
 
   void turningMovesTheBarrelOnScreen() {

@@ -9,7 +9,12 @@
 //                               can send one while the file is half written
 //   TOVARIN_SYNC_LOG=FILE       each fsync and rename is written to FILE as a line
 //                               "fsync PATH" or "rename PATH" (the new name), in order
+//   TOVARIN_FAULT_INOTIFY=full  no inotify watch can be placed: the user's table is full
+//   TOVARIN_FAULT_INOTIFY=overflow
+//                               the first events read from an inotify queue are lost, as
+//                               when the queue overflows: only the overflow event is read
 #include <dlfcn.h>
+#include <sys/inotify.h>
 #include <sys/types.h>
 #include <errno.h>
 #include <signal.h>
@@ -30,6 +35,12 @@ int PathOf(int fd, char* path, size_t size) {
 }
 
 long delivered = 0;
+bool overflowed = false;
+
+bool InotifyFault(const char* kind) {
+  const char* fault = getenv("TOVARIN_FAULT_INOTIFY");
+  return fault != nullptr && strcmp(fault, kind) == 0;
+}
 
 void Log(const char* what, const char* path) {
   const char* log = getenv("TOVARIN_SYNC_LOG");
@@ -66,6 +77,17 @@ ssize_t read(int fd, void* buffer, size_t size) {
       return n;
     }
   }
+  if (!overflowed && InotifyFault("overflow") && PathOf(fd, path, sizeof path) &&
+      strcmp(path, "anon_inode:inotify") == 0) {
+    const ssize_t n = real(fd, buffer, size);
+    if (n <= 0) return n;
+    overflowed = true;
+    inotify_event e{};
+    e.wd = -1;
+    e.mask = IN_Q_OVERFLOW;
+    memcpy(buffer, &e, sizeof e);
+    return static_cast<ssize_t>(sizeof e);
+  }
   return real(fd, buffer, size);
 }
 
@@ -82,6 +104,15 @@ ssize_t write(int fd, const void* buffer, size_t size) {
     return n;
   }
   return real(fd, buffer, size);
+}
+
+int inotify_add_watch(int fd, const char* path, uint32_t mask) {
+  static auto* real = reinterpret_cast<int (*)(int, const char*, uint32_t)>(dlsym(RTLD_NEXT, "inotify_add_watch"));
+  if (InotifyFault("full")) {
+    errno = ENOSPC;
+    return -1;
+  }
+  return real(fd, path, mask);
 }
 
 int fsync(int fd) {

@@ -122,6 +122,62 @@ class WatchTest : public QObject {
     QVERIFY(!r.out.contains("\x1b["));  // no screen clearing where there is no terminal
   }
 
+  // Saves that used to go unheard: after the folder was removed and made again, through a
+  // symbolic link, after lost events, and with no inotify watch to be had (looked at
+  // instead, which is said once). The next plain save is followed too.
+  void checkFollowsWhereWatchesFail_data() {
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("folder removed and made again") << "folder" << "";
+    QTest::newRow("written through a link") << "link write" << "";
+    QTest::newRow("renamed over a link's target") << "link rename" << "";
+    QTest::newRow("after a queue overflow") << "in place" << "overflow";
+    QTest::newRow("watch table full") << "in place" << "full";
+  }
+  void checkFollowsWhereWatchesFail() {
+    QFETCH(QString, way);
+    QFETCH(QString, fault);
+    QTemporaryDir root;
+    QVERIFY(QDir(root.path()).mkpath("real"));
+    QVERIFY(QDir(root.path()).mkpath("view"));
+    const QString real = root.filePath("real/S.TVD");
+    WriteInPlace(real, StageTitled("Start"));
+    const bool link = way.startsWith("link");
+    if (link) QVERIFY(QFile::link("../real/S.TVD", root.filePath("view/S.TVD")));
+    // Followed from the folder above when the stage's folder is to be removed.
+    const bool folder = way == "folder";
+    Setup s = In(folder ? root.path() : root.filePath(link ? "view" : "real"));
+    if (!fault.isEmpty()) {
+      s.env.insert("LD_PRELOAD", TOVARIN_FAULT_SHIM);
+      s.env.insert("TOVARIN_FAULT_INOTIFY", fault);
+    }
+    Running watch({"check", "--watch", folder ? "real/S.TVD" : "S.TVD"}, s);
+    QVERIFY2(watch.waitFor("  title: \"Start\"", 1), qPrintable(watch.seen()));
+    if (folder) {
+      QVERIFY(QDir(root.filePath("real")).removeRecursively());
+      QVERIFY(QDir(root.path()).mkpath("real"));
+      WriteInPlace(real, StageTitled("Saved"));
+    } else if (way == "link write") {
+      WriteInPlace(root.filePath("view/S.TVD"), StageTitled("Saved"));
+    } else if (way == "link rename") {
+      RenameOver(real, StageTitled("Saved"));
+    } else {
+      WriteInPlace(real, StageTitled("Saved"));
+    }
+    QVERIFY2(watch.waitFor("  title: \"Saved\"", 1), qPrintable(way + "\n" + watch.seen()));
+    WriteInPlace(real, StageTitled("Again"));
+    QVERIFY2(watch.waitFor("  title: \"Again\"", 1), qPrintable(way + "\n" + watch.seen()));
+    watch.signal(SIGINT);
+    const Run r = watch.finish();
+    QCOMPARE(r.code, 0);
+    if (fault == "full") {
+      QCOMPARE(r.err, QStringLiteral("tovarin-stage: following S.TVD by looking at it a few times a second: the system's "
+                                     "limit on watched files is reached (fs.inotify.max_user_watches)\n"));
+    } else {
+      QCOMPARE(r.err, QString());
+    }
+  }
+
   // The picture is written again, whole and through the safe output, at each save.
   void previewRewritesItsPicture() {
     QDir(tmp_.path()).mkdir("p");

@@ -791,6 +791,10 @@ tovarin-stage solve ファイル [--ticks N] [--time 秒] [--plan-out 撃ち方�
         <source>cannot follow %1: %2</source>
         <translation>%1 の変更を監視できません: %2</translation>
     </message>
+    <message>
+        <source>following %1 by looking at it a few times a second: %2</source>
+        <translation>%1 を毎秒数回読み直して監視します: %2</translation>
+    </message>
 </context>
 <context>
     <name>Value</name>
