@@ -108,7 +108,11 @@ class SoundTest : public QObject {
     QFile::remove(besideProgram);
     QVERIFY(clip);
     QCOMPARE(int(clip->samples.front()), expected);
-    QCOMPARE(int(clip->samples.back()), expected);
+    // The whole of the file taken was read; a long one is kept only to its first seconds.
+    const qint64 takenBytes = expected == 1 ? hereBytes : 64;
+    QCOMPARE(qint64(clip->fileFrames), (takenBytes - 44) / 2);
+    if (clip->frames() == clip->fileFrames) QCOMPARE(int(clip->samples.back()), expected);
+    else QCOMPARE(qint64(clip->frames()), qint64(tovarin::ui::kMaxClipSeconds) * 8000);
     // Neither readable: silent.
     QVERIFY(WriteWave(local, QtSound::kMaxWaveBytes + 2, 3));
     QVERIFY(!QtSound::LoadWave(name));
