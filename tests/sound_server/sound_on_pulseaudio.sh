@@ -67,14 +67,15 @@ echo "autospawn = no" >"$work/client.conf"
 export PULSE_CLIENTCONFIG="$work/client.conf"
 unset DBUS_SESSION_BUS_ADDRESS
 
-start_pulse() {
+start_pulse() {  # $1: its socket (default: where the game looks for it)
+  local socket=${1:-$PULSE_RUNTIME_PATH/native}
   # As root PulseAudio wants --system=no spelled out; no idle exit, nothing but a null sink.
   pulseaudio -n --daemonize=no --system=no --disallow-exit --exit-idle-time=-1 --disable-shm=yes \
-    -L "module-null-sink sink_name=game_out" -L module-native-protocol-unix \
+    -L "module-null-sink sink_name=game_out" -L "module-native-protocol-unix socket=$socket" \
     >>"$work/pulse.log" 2>&1 &
   pulse_pid=$!
   for _ in $(seq 100); do
-    pactl info >/dev/null 2>&1 && return 0
+    PULSE_SERVER="unix:$socket" pactl info >/dev/null 2>&1 && return 0
     kill -0 "$pulse_pid" 2>/dev/null || break
     sleep 0.1
   done
@@ -179,15 +180,19 @@ case "$case" in
     ;;
   server-later)
     stop_pulse
+    # The server runs already, but on a socket the game does not know yet: the recorder
+    # can listen before the game may find it.
+    hidden="$PULSE_RUNTIME_PATH/hidden"
+    start_pulse "$hidden" || fail "PulseAudio did not start a second time"
+    PULSE_SERVER="unix:$hidden" start_recording "$work/game.raw"
     start_game "$stages/SPACED.TVD"
-    # The trigger held throughout: a shot every 0.64 s, none of them heard until the
-    # server starts, which it does just after a shot found none (the output's retry
-    # pause has begun then).
+    # The trigger held throughout, a shot every 0.64 s; just after a shot has found no
+    # server (the output's retry pause has begun), the server appears where the game
+    # looks.
     xdotool keydown --window "$wid" space
     wait_for_log "no sound output"
     kill -0 "$game_pid" || fail "the game ended while there was no sound server"
-    start_pulse || fail "PulseAudio did not start a second time"
-    start_recording "$work/game.raw"
+    mv "$hidden" "$PULSE_RUNTIME_PATH/native"
     from=$(now)
     sleep 2.6
     to=$(now)
@@ -196,10 +201,10 @@ case "$case" in
     stop_recording
     shots=$(analyse count "$work/game.log" "$from" "$to")
     read -r _ heard _ loud _ < <(analyse sound "$work/game.raw")
-    echo "after the server started: $shots shot(s) fired, heard $heard onset(s), $loud loud samples"
+    echo "after the server appeared: $shots shot(s) fired, heard $heard onset(s), $loud loud samples"
     [ "$shots" -ge 3 ] || fail "the held space bar fired only $shots shot(s)"
     [ "$heard" -ge "$shots" ] ||
-      fail "the sound server started after the game is not heard from the next shot: $shots fired, $heard heard"
+      fail "a sound server that starts after the game is not heard from the next shot: $shots fired, $heard heard"
     ;;
   server-restart)
     start_game "$stages/SPACED.TVD"
