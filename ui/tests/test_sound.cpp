@@ -143,6 +143,25 @@ class SoundTest : public QObject {
     QTest::qWait(50);
   }
 
+  void preparedSoundsAreReadInTheBackground() {
+    // The window thread only asks: the waves are read on the sound thread, and a file
+    // that is no wave leaves its sound silent.
+    QTemporaryDir here;
+    QVERIFY(here.isValid());
+    InFolder cd(here.path());
+    QVERIFY(QFile::copy(QStringLiteral(TOVARIN_GAME_DIR "/shot.wav"), QDir(here.path()).filePath("good.wav")));
+    QVERIFY(Write(QDir(here.path()).filePath("bad.wav"), "RIFF....WAVEjunk"));
+    QtSound sound;
+    sound.Preload("bad.wav");  // read first: once the good one is heard, the bad one is read
+    sound.Preload("good.wav");
+    QVERIFY(!sound.isReady("good.wav"));
+    sound.PrepareWaiting();
+    QVERIFY(sound.isReady("good.wav") && sound.isReady("bad.wav"));
+    QTRY_VERIFY(sound.isHeard("good.wav"));
+    sound.PlaySoundFile("bad.wav");
+    QVERIFY(!sound.isHeard("bad.wav"));
+  }
+
   void generatedWavesArePcmMono16_data() {
     QTest::addColumn<QString>("name");
     QTest::newRow("shot") << QStringLiteral("shot.wav");

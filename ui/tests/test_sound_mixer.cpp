@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QTemporaryDir>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -549,5 +550,16 @@ class SoundMixerTest : public QObject {
   }
 };
 
-QTEST_MAIN(SoundMixerTest)
+// As the game does: a process that left a sound thread waiting on a stuck server ends
+// without running its exit-time destructors under that thread.
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  SoundMixerTest test;
+  const int status = QTest::qExec(&test, argc, argv);
+  if (tovarin::ui::SoundOutputAbandoned()) {
+    std::fflush(nullptr);
+    ::_exit(status);
+  }
+  return status;
+}
 #include "test_sound_mixer.moc"
