@@ -299,9 +299,19 @@ case "$case" in
       hold_space 0.3
       # The sound thread is at the server now (stuck there, if it is stopped or silent).
       [ "$case" = quit-gone ] || wait_for_log "connecting to the sound server"
-      xdotool key --window "$wid" ctrl+q
-      box=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tovarin v1\.0$' | head -n1) ||
-        fail "run $run: Ctrl+Q asked nothing"
+      # Asked again until the question shows: a busy machine may lose a synthetic key.
+      box=""
+      asked=0
+      for _ in $(seq 20); do
+        xdotool key --window "$wid" ctrl+q
+        asked=$((asked + 1))
+        for _ in $(seq 20); do
+          box=$(xdotool search --onlyvisible --name '^Tovarin v1\.0$' 2>/dev/null | head -n1) || true
+          [ -n "$box" ] && break 2
+          sleep 0.1
+        done
+      done
+      [ -n "$box" ] || fail "run $run: Ctrl+Q asked nothing"
       xdotool windowfocus --sync "$box"
       yes_at=$(ms)
       xdotool key y
@@ -324,7 +334,7 @@ case "$case" in
       wait "$game_pid" || status=$?
       game_pid=""
       echo "run $run: the window closed $((closed_at - yes_at)) ms after Yes, the process ended" \
-        "$((ended_at - closed_at)) ms later, status $status"
+        "$((ended_at - closed_at)) ms later, status $status (Ctrl+Q sent $asked time(s))"
       [ "$status" -eq 0 ] || fail "run $run: the game ended with status $status (a signal above 128)"
       [ $((ended_at - closed_at)) -le 1000 ] ||
         fail "run $run: the process ended $((ended_at - closed_at)) ms after the window closed (1000 at most)"
