@@ -5,12 +5,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include <unistd.h>
+
 #include "ui/desktop_look.h"
 #include "app/command_line.h"
 #include "app/standard_descriptors.h"
 #include "ui/fonts/fonts.h"
 #include "ui/game_timer.h"
 #include "ui/main_window.h"
+#include "ui/sound_mixer.h"
 #include "ui/sprite_images.h"
 
 namespace {
@@ -53,14 +56,28 @@ int main(int argc, char** argv) {
   tovarin::ui::InstallFontSubstitutes();
   tovarin::ui::SetUpDesktopLook();
 
-  tovarin::ui::MainWindow form1;
-  form1.Load();
-  form1.timer1()->start();
-  // A stage named on the command line opens once the window is up, as after File > Open.
-  if (!command.stageFile.isEmpty())
-    QTimer::singleShot(0, &form1, [&form1, file = command.stageFile, watch = command.watch] {
-      if (watch) form1.SetWatching(true);
-      form1.OpenChosenFile(file);
-    });
-  return QApplication::exec();
+  int status = 0;
+  {
+    tovarin::ui::MainWindow form1;
+    form1.Load();
+    form1.timer1()->start();
+    // A stage named on the command line opens once the window is up, as after File > Open.
+    if (!command.stageFile.isEmpty())
+      QTimer::singleShot(0, &form1, [&form1, file = command.stageFile, watch = command.watch] {
+        if (watch) form1.SetWatching(true);
+        form1.OpenChosenFile(file);
+      });
+    status = QApplication::exec();
+  }
+  // The window and the game are gone. If the sound thread is still stuck on a stopped or
+  // silent sound server (libpulse gives up only after some 30 s), a normal exit would
+  // either wait for it or, worse, destroy Qt Multimedia's globals under it, and it
+  // crashes when it wakes. So the process ends here, with the application still whole
+  // under that thread: nothing of ours is left unsaved, and what libpulse holds the
+  // system takes back.
+  if (tovarin::ui::SoundOutputAbandoned()) {
+    std::fflush(nullptr);
+    ::_exit(status);
+  }
+  return status;
 }

@@ -122,8 +122,8 @@ start_weston() {
   export WAYLAND_DISPLAY="$socket"
 }
 
-start_pulse() {
-  local tool
+start_pulse() {  # [SOCKET]: where it listens (default: where PULSE_SERVER sends clients)
+  local tool socket
   for tool in pulseaudio pactl; do
     command -v "$tool" >/dev/null || { server_error="$tool is not installed (scripts/deps.sh installs it)"; return 77; }
   done
@@ -135,12 +135,13 @@ start_pulse() {
   echo "autospawn = no" >"$PULSE_CLIENTCONFIG"
   unset DBUS_SESSION_BUS_ADDRESS
   pulse_log="$servers_dir/pulse.log"
+  socket=${1:-$PULSE_RUNTIME_PATH/native}
   # As root PulseAudio wants --system=no spelled out; no idle exit, nothing but a null sink.
   pulseaudio -n --daemonize=no --system=no --disallow-exit --exit-idle-time=-1 --disable-shm=yes \
-    -L "module-null-sink sink_name=game_out" -L module-native-protocol-unix >>"$pulse_log" 2>&1 &
+    -L "module-null-sink sink_name=game_out" -L "module-native-protocol-unix socket=$socket" >>"$pulse_log" 2>&1 &
   pulse_pid=$!
   servers_note pulse
-  if ! servers_wait_for "$pulse_pid" eval 'pactl info >/dev/null 2>&1'; then
+  if ! servers_wait_for "$pulse_pid" eval "PULSE_SERVER=unix:$socket pactl info >/dev/null 2>&1"; then
     server_error="PulseAudio did not start: $(tail -n 3 "$pulse_log")"
     return 1
   fi

@@ -40,8 +40,10 @@ QString QtSound::Locate(const QString& fileName) {
   return found.isEmpty() ? QString() : found.first();
 }
 
-std::optional<SoundClip> QtSound::LoadWave(const QString& fileName) {
-  for (const QString& path : Candidates(fileName)) {
+std::optional<SoundClip> QtSound::LoadWave(const QString& fileName) { return LoadFirstWave(Candidates(fileName)); }
+
+std::optional<SoundClip> QtSound::LoadFirstWave(const QStringList& paths) {
+  for (const QString& path : paths) {
     std::optional<SoundClip> clip = ReadWave(path);
     if (clip && !clip->samples.empty()) return clip;
   }
@@ -53,10 +55,13 @@ QtSound::Entry& QtSound::entryFor(const std::string& fileName) {
     if (e->name == fileName) return *e;
   auto entry = std::make_unique<Entry>();
   entry->name = fileName;
-  // A sound that is in neither folder, or none of whose files can be read, stays silent.
-  if (std::optional<SoundClip> clip = LoadWave(QString::fromUtf8(fileName.data(), qsizetype(fileName.size())))) {
+  // A sound that is in neither folder stays silent, and so does one none of whose files
+  // can be read (found out on the mixer's thread, which reads and converts them).
+  const QString name = QString::fromUtf8(fileName.data(), qsizetype(fileName.size()));
+  const QStringList paths = Candidates(name);
+  if (!paths.isEmpty()) {
     if (!mixer_) mixer_ = std::make_unique<SoundMixer>();
-    entry->clip = mixer_->addClip(std::move(*clip));
+    entry->clip = mixer_->loadClip(name, [paths] { return LoadFirstWave(paths); });
   }
   entries_.push_back(std::move(entry));
   return *entries_.back();
@@ -69,6 +74,14 @@ void QtSound::Preload(const std::string& fileName) {
 void QtSound::PrepareWaiting() {
   for (const std::string& name : waiting_) entryFor(name);
   waiting_.clear();
+  // Only once the sounds are read: following the outputs may wait on the server.
+  if (mixer_) mixer_->watchOutputs();
+}
+
+bool QtSound::isHeard(const std::string& fileName) const {
+  for (const auto& e : entries_)
+    if (e->name == fileName) return e->clip >= 0 && mixer_->clipReady(e->clip);
+  return false;
 }
 
 bool QtSound::isReady(const std::string& fileName) const {

@@ -20,11 +20,14 @@ class QtSound : public Sound {
   // Marks a sound to be made ready by PrepareWaiting, ahead of its first use. The sound
   // system itself is not touched yet: a window can show first.
   void Preload(const std::string& fileName);
-  // Finds and decodes the sounds marked by Preload; the first shot is then not late.
-  // A sound played before this is made ready at once instead.
+  // Finds the sounds marked by Preload and has them read and converted on the sound
+  // thread; the first shot is then not late. A sound played before this is asked for
+  // at once instead (that play sounds if the sound is ready in time).
   void PrepareWaiting();
   // Whether the sound system has been set up for the named sound.
   bool isReady(const std::string& fileName) const;
+  // Whether the named sound has been read and holds sound (false while it is read).
+  bool isHeard(const std::string& fileName) const;
   void PlaySoundFile(const std::string& fileName) override;
 
   // A name is looked up in the current folder, then in the program's own folder: the
@@ -36,6 +39,8 @@ class QtSound : public Sound {
   // The sound of that name: the first of the candidates that is a wave this program
   // reads and holds any sound; nothing when none is.
   static std::optional<SoundClip> LoadWave(const QString& fileName);
+  // The same for a list of files: the first that holds a wave this program reads.
+  static std::optional<SoundClip> LoadFirstWave(const QStringList& paths);
 
   // No sound effect is this large: a bigger file is not read (it would stall the game and
   // hold its size in memory), and the next candidate is taken.
@@ -44,7 +49,7 @@ class QtSound : public Sound {
  private:
   struct Entry {
     std::string name;
-    int clip = -1;  // -1: silent (no readable wave of that name)
+    int clip = -1;  // -1: silent (no file of that name)
   };
   Entry& entryFor(const std::string& fileName);
 

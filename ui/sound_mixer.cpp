@@ -7,16 +7,15 @@
 #include <QMediaDevices>
 #include <QThread>
 #include <QTimer>
-#include <QtEndian>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cmath>
 #include <cstring>
 #include <mutex>
 
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -26,34 +25,9 @@ Q_LOGGING_CATEGORY(lcSound, "tovarin.sound", QtWarningMsg)
 
 namespace {
 
-quint32 Le(const QByteArray& b, qsizetype at, int bytes) {
-  quint32 v = 0;
-  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | quint8(b[at + i]);
-  return v;
-}
-
 std::int64_t SteadyNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
-}
-
-constexpr quint32 kPcm = 1, kFloat = 3, kExtensible = 0xFFFE;
-
-std::int16_t SampleAt(const char* p, quint32 encoding, quint32 bits) {
-  const auto* u = reinterpret_cast<const quint8*>(p);
-  if (encoding == kFloat) {
-    float f;
-    quint32 raw = qFromLittleEndian<quint32>(u);
-    std::memcpy(&f, &raw, 4);
-    if (!std::isfinite(f)) return 0;
-    return std::int16_t(std::lround(std::clamp(f, -1.0f, 1.0f) * 32767.0f));
-  }
-  switch (bits) {
-    case 8: return std::int16_t((int(u[0]) - 128) * 256);  // 8-bit PCM is unsigned
-    case 16: return std::int16_t(u[0] | u[1] << 8);
-    case 24: return std::int16_t(u[1] | u[2] << 8);        // the top 16 of 24 bits
-    default: return std::int16_t(u[2] | u[3] << 8);        // the top 16 of 32 bits
-  }
 }
 
 // Whether a PulseAudio client configuration names a server of its own.
@@ -67,30 +41,32 @@ bool NamesAServer(const QString& clientConf) {
   return false;
 }
 
-// Whether a PulseAudio server (or PipeWire's) listens on the local socket the sound
-// system would use. Qt's PulseAudio backend gives up for good when its first connection
-// fails, so it is first used once a server is there. Where the server is named otherwise
-// (a network address, a client configuration), Qt is left to find it.
-bool SoundServerListens() {
-  QByteArray path;
+// The local socket the sound system would use for a PulseAudio server (or PipeWire's);
+// empty where the server is named otherwise (a network address, a client configuration).
+QByteArray SoundServerSocketPath() {
   const QByteArray named = qgetenv("PULSE_SERVER").trimmed();
   if (!named.isEmpty()) {
     // "{machine}unix:/path" or "/path" or "tcp:host", the first entry of a list.
     QByteArray first = named.split(' ').first();
     if (first.startsWith('{')) first = first.mid(first.indexOf('}') + 1);
-    if (first.startsWith("unix:")) path = first.mid(5);
-    else if (first.startsWith('/')) path = first;
-    else return true;
-  } else if (NamesAServer(QDir::homePath() + QStringLiteral("/.config/pulse/client.conf")) ||
-             NamesAServer(QStringLiteral("/etc/pulse/client.conf"))) {
-    return true;
-  } else if (qEnvironmentVariableIsSet("PULSE_RUNTIME_PATH")) {
-    path = qgetenv("PULSE_RUNTIME_PATH") + "/native";
-  } else if (qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
-    path = qgetenv("XDG_RUNTIME_DIR") + "/pulse/native";
-  } else {
-    return true;
+    if (first.startsWith("unix:")) return first.mid(5);
+    if (first.startsWith('/')) return first;
+    return {};
   }
+  if (NamesAServer(QDir::homePath() + QStringLiteral("/.config/pulse/client.conf")) ||
+      NamesAServer(QStringLiteral("/etc/pulse/client.conf")))
+    return {};
+  if (qEnvironmentVariableIsSet("PULSE_RUNTIME_PATH")) return qgetenv("PULSE_RUNTIME_PATH") + "/native";
+  if (qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) return qgetenv("XDG_RUNTIME_DIR") + "/pulse/native";
+  return {};
+}
+
+// Whether a server listens on that socket. Qt's PulseAudio backend gives up for good
+// when its first connection fails, so it is first used once a server is there. Where
+// the server is named otherwise, Qt is left to find it.
+bool SoundServerListens() {
+  const QByteArray path = SoundServerSocketPath();
+  if (path.isEmpty()) return true;
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   if (path.size() >= qsizetype(sizeof(address.sun_path))) return true;
@@ -105,75 +81,31 @@ bool SoundServerListens() {
   return listens;
 }
 
+std::atomic<bool> gAbandoned{false};
+
+// Where an abandoned output's thread stays once it wakes from the sound server: it
+// touches nothing more (Qt Multimedia least of all) until the process ends.
+[[noreturn]] void Park() {
+  for (;;) ::pause();
+}
+
 }  // namespace
 
-std::optional<SoundClip> DecodeWave(const QByteArray& bytes) {
-  if (bytes.size() < 12 || bytes.left(4) != "RIFF" || bytes.mid(8, 4) != "WAVE") return std::nullopt;
-  SoundClip clip;
-  quint32 encoding = 0, bits = 0, blockAlign = 0;
-  bool haveFormat = false;
-  for (qsizetype at = 12; at + 8 <= bytes.size();) {
-    const QByteArray id = bytes.mid(at, 4);
-    const qsizetype size = Le(bytes, at + 4, 4);
-    const qsizetype body = at + 8;
-    if (size > bytes.size() - body) return std::nullopt;
-    if (id == "fmt ") {
-      if (size < 16) return std::nullopt;
-      encoding = Le(bytes, body, 2);
-      const quint32 channels = Le(bytes, body + 2, 2), rate = Le(bytes, body + 4, 4);
-      blockAlign = Le(bytes, body + 12, 2);
-      bits = Le(bytes, body + 14, 2);
-      // The extensible form names its encoding in the first two bytes of a sub-format.
-      if (encoding == kExtensible && size >= 40) encoding = Le(bytes, body + 24, 2);
-      const bool known = (encoding == kPcm && (bits == 8 || bits == 16 || bits == 24 || bits == 32)) ||
-                         (encoding == kFloat && bits == 32);
-      if (!known || channels < 1 || channels > 2 || rate < 1000 || rate > 192000 ||
-          blockAlign != channels * bits / 8)
-        return std::nullopt;
-      clip.sampleRate = int(rate);
-      clip.channels = int(channels);
-      haveFormat = true;
-    } else if (id == "data") {
-      if (!haveFormat) return std::nullopt;
-      const qsizetype frames = size / blockAlign;
-      const qsizetype count = frames * clip.channels;
-      clip.samples.resize(std::size_t(count));
-      const char* p = bytes.constData() + body;
-      const int step = int(bits / 8);
-      for (qsizetype i = 0; i < count; ++i, p += step) clip.samples[std::size_t(i)] = SampleAt(p, encoding, bits);
-      return clip;
-    }
-    at = body + size + (size & 1);  // chunks are padded to even sizes
-  }
-  return std::nullopt;
+std::function<SocketMark()> SoundServerSocketMark() {
+  const QByteArray path = SoundServerSocketPath();
+  if (path.isEmpty()) return {};
+  return [path] {
+    struct stat st{};
+    if (::stat(path.constData(), &st) != 0) return SocketMark{0};
+    // Device, inode and change time: a new server's socket differs in one of them.
+    SocketMark mark = SocketMark(st.st_dev);
+    for (SocketMark part : {SocketMark(st.st_ino), SocketMark(st.st_ctim.tv_sec), SocketMark(st.st_ctim.tv_nsec)})
+      mark = mark * 1'000'003u + part;
+    return mark | 1u;  // never 0, which is no socket
+  };
 }
 
-SoundClip ConvertClip(const SoundClip& clip, int sampleRate, int channels) {
-  if (clip.sampleRate == sampleRate && clip.channels == channels) return clip;
-  const std::size_t inFrames = clip.samples.size() / std::size_t(clip.channels);
-  SoundClip out{sampleRate, channels, {}};
-  if (inFrames == 0) return out;
-  auto at = [&](std::size_t frame, int ch) -> double {
-    const std::int16_t* f = clip.samples.data() + frame * std::size_t(clip.channels);
-    if (clip.channels == channels) return f[ch];
-    if (clip.channels == 2) return (double(f[0]) + f[1]) / 2;  // two into one
-    return f[0];                                                // one into two
-  };
-  const std::size_t outFrames =
-      std::max<std::size_t>(1, std::size_t(std::llround(double(inFrames) * sampleRate / clip.sampleRate)));
-  out.samples.resize(outFrames * std::size_t(channels));
-  for (std::size_t i = 0; i < outFrames; ++i) {
-    const double pos = double(i) * clip.sampleRate / sampleRate;
-    const std::size_t j = std::min(std::size_t(pos), inFrames - 1);
-    const std::size_t k = std::min(j + 1, inFrames - 1);
-    const double f = pos - double(j);
-    for (int ch = 0; ch < channels; ++ch) {
-      const double v = at(j, ch) + (at(k, ch) - at(j, ch)) * f;
-      out.samples[i * std::size_t(channels) + std::size_t(ch)] = std::int16_t(std::clamp(std::lround(v), -32768L, 32767L));
-    }
-  }
-  return out;
-}
+bool SoundOutputAbandoned() { return gAbandoned.load(); }
 
 // What the window thread and the output's thread share: the clips and the voices, under
 // one lock that is only ever held for a mix or a play, never across a call to the server.
@@ -185,15 +117,27 @@ struct MixState {
     std::int64_t playedNs = 0;
   };
 
+  // A clip is numbered when it is asked for and read later, on the output's thread.
+  struct Slot {
+    enum class Is { kLoading, kReady, kSilent };
+    Is is = Is::kLoading;
+    SoundClip clip;
+  };
+
   std::mutex lock;
-  std::vector<SoundClip> clips;
+  std::vector<Slot> clips;
+  // The output's format, set by the first clip that is ready; 0 until then.
+  int rate = 0;
+  int channels = 0;
   std::array<Voice, 16> voices{};
   std::uint64_t plays = 0;
   std::function<std::int64_t()> now = SteadyNs;
   std::atomic<std::int64_t> lastSoundNs{0};
   std::atomic<bool> outputOpen{false};
   std::atomic<bool> openAsked{false};
-  RetryGate gate{std::int64_t(SoundMixer::kRetryAfterMs) * 1'000'000};
+  // Set when the mixer went without its output's thread: that thread parks once it wakes.
+  std::atomic<bool> abandoned{false};
+  RetryGate gate{std::int64_t(SoundMixer::kRetryAfterMs) * 1'000'000, SoundServerSocketMark()};
 
   bool isPlayingLocked() const {
     return std::any_of(voices.begin(), voices.end(), [](const Voice& v) { return v.clip >= 0; });
@@ -202,11 +146,55 @@ struct MixState {
   QAudioFormat format() {
     std::lock_guard hold(lock);
     QAudioFormat f;
-    if (clips.empty()) return f;
-    f.setSampleRate(clips[0].sampleRate);
-    f.setChannelCount(clips[0].channels);
+    if (rate == 0) return f;
+    f.setSampleRate(rate);
+    f.setChannelCount(channels);
     f.setSampleFormat(QAudioFormat::Int16);
     return f;
+  }
+
+  int reserve() {
+    std::lock_guard hold(lock);
+    clips.emplace_back();
+    return int(clips.size()) - 1;
+  }
+
+  // Converts a clip that was read (nothing: silent) and makes it ready. The work is done
+  // outside the lock: plays and mixing go on meanwhile.
+  void install(int index, std::optional<SoundClip> clip, const QString& name) {
+    std::optional<SoundClip> fitted;
+    if (clip && !clip->samples.empty() && clip->channels > 0 && clip->sampleRate > 0) {
+      int toRate, toChannels;
+      {
+        std::lock_guard hold(lock);
+        toRate = rate ? rate : OutputRateFor(clip->sampleRate);
+        toChannels = rate ? channels : clip->channels;
+      }
+      const std::size_t full = std::max(clip->fileFrames, clip->frames());
+      if (full > std::size_t(kMaxClipSeconds) * std::size_t(clip->sampleRate))
+        qCWarning(lcSound).noquote().nospace() << name << " lasts " << double(full) / clip->sampleRate
+                                     << " s: only its first " << kMaxClipSeconds << " s are played";
+      fitted = FitClip(*clip, toRate, toChannels);
+      clip.reset();
+      qCDebug(lcSound) << name << "ready:" << fitted->frames() << "frames at" << toRate << "Hz," << toChannels
+                       << "channel(s)";
+    } else {
+      qCDebug(lcSound) << name << "holds no sound this program reads: silent";
+    }
+    std::lock_guard hold(lock);
+    Slot& slot = clips[std::size_t(index)];
+    if (!fitted) {
+      slot.is = Slot::Is::kSilent;
+      for (Voice& v : voices)
+        if (v.clip == index) v = Voice{};
+      return;
+    }
+    if (rate == 0) {
+      rate = fitted->sampleRate;
+      channels = fitted->channels;
+    }
+    slot.clip = std::move(*fitted);
+    slot.is = Slot::Is::kReady;
   }
 
   void mix(std::int16_t* out, int frames) {
@@ -218,8 +206,7 @@ struct MixState {
         v = Voice{};
       }
     }
-    const int channels = clips.empty() ? 1 : clips[0].channels;
-    std::size_t left = std::size_t(frames) * std::size_t(channels);
+    std::size_t left = std::size_t(frames) * std::size_t(channels ? channels : 1);
     // In blocks: every voice summed, then limited to 16 bits once.
     constexpr std::size_t kBlock = 512;
     std::array<int, kBlock> sum;
@@ -230,7 +217,9 @@ struct MixState {
       for (Voice& v : voices) {
         if (v.clip < 0) continue;
         sounded = true;
-        const std::vector<std::int16_t>& s = clips[std::size_t(v.clip)].samples;
+        const Slot& slot = clips[std::size_t(v.clip)];
+        if (slot.is != Slot::Is::kReady) continue;  // still being read: it starts once ready
+        const std::vector<std::int16_t>& s = slot.clip.samples;
         const std::size_t n = std::min(count, s.size() - v.at);
         for (std::size_t i = 0; i < n; ++i) sum[i] += s[v.at + i];
         v.at += n;
@@ -255,12 +244,25 @@ class SoundOutput : public QObject {
   }
   ~SoundOutput() override { close(true); }
 
+  // After anything that may have waited on the sound server: a thread whose mixer has
+  // gone meanwhile goes no further.
+  void parkIfAbandoned() {
+    if (state_->abandoned) Park();
+  }
+
+  void load(int index, const std::function<std::optional<SoundClip>()>& read, const QString& name) {
+    std::optional<SoundClip> clip = read();
+    state_->install(index, std::move(clip), name);
+  }
+
   // On the thread: watching the outputs may itself wait on the server. False while no
   // sound server is there to watch.
   bool watchOutputs() {
     if (devices_) return true;
     if (!SoundServerListens()) return false;
-    devices_ = new QMediaDevices(this);
+    qCDebug(lcSound) << "connecting to the sound server";
+    devices_ = new QMediaDevices(this);  // connects to the server, and waits on it
+    parkIfAbandoned();
     connect(devices_, &QMediaDevices::audioOutputsChanged, this, [this] { outputsChanged(); });
     return true;
   }
@@ -279,6 +281,7 @@ class SoundOutput : public QObject {
     const QAudioFormat format = state_->format();
     if (!format.isValid()) return;
     const QAudioDevice device = watchOutputs() ? QMediaDevices::defaultAudioOutput() : QAudioDevice();
+    parkIfAbandoned();
     if (device.isNull()) {
       qCDebug(lcSound) << "no sound output; trying again at a shot in" << SoundMixer::kRetryAfterMs << "ms";
       gate_.failed(now);
@@ -291,6 +294,7 @@ class SoundOutput : public QObject {
     // prebuffer is full; with a short buffer the prebuffer can exceed what the pulling
     // ever writes, and the stream is fed once and never again.
     stream_ = sink_->start();
+    parkIfAbandoned();
     if (!stream_ || sink_->error() != QAudio::NoError || sink_->state() == QAudio::StoppedState) {
       qCDebug(lcSound) << "the sound output" << device.description() << "did not open:" << sink_->error();
       close();
@@ -339,7 +343,9 @@ class SoundOutput : public QObject {
   void outputsChanged() {
     // A server that came up, or came back, is tried at the next shot, without a pause.
     gate_.clear();
-    if (sink_ && QMediaDevices::defaultAudioOutput() != device_) {
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    parkIfAbandoned();
+    if (sink_ && device != device_) {
       qCDebug(lcSound) << "the default sound output changed: reopening";
       close();
       if (state_->lastSoundNs > state_->now() - SoundMixer::kLateAfterNs) open(state_->now());
@@ -377,30 +383,58 @@ SoundMixer::SoundMixer(Output output) : state_(std::make_shared<MixState>()) {
   output_ = new SoundOutput(state_);
   output_->moveToThread(thread_);
   thread_->start();
-  QMetaObject::invokeMethod(output_, [o = output_] { o->watchOutputs(); }, Qt::QueuedConnection);
 }
 
 SoundMixer::~SoundMixer() {
   if (!thread_) return;
   // The output is closed and deleted on its own thread, which then ends.
   QMetaObject::invokeMethod(
-      output_, [o = output_, t = thread_] {
+      output_, [o = output_, t = thread_, state = state_] {
+        if (state->abandoned) Park();
         delete o;
         t->quit();
       },
       Qt::QueuedConnection);
-  // A thread still waiting on a frozen server is left to the end of the process: it holds
-  // its own share of the voices, so nothing it may still touch goes away.
-  if (thread_->wait(1000)) delete thread_;
-  else qCWarning(lcSound) << "the sound output did not close in time (is the sound server stopped?)";
+  if (thread_->wait(kEndWaitMs)) {
+    delete thread_;
+    return;
+  }
+  // The thread is waiting on a stopped or silent server, inside libpulse, and nothing
+  // interrupts that. It is left behind: it holds its own share of the clips and voices,
+  // so nothing it may still touch of ours goes away, and it parks as soon as it is back
+  // in our code. What it may touch of Qt's is the reason for SoundOutputAbandoned.
+  state_->abandoned = true;
+  gAbandoned = true;
+  qCWarning(lcSound) << "the sound output did not close in time (is the sound server stopped?): left behind";
 }
 
 int SoundMixer::addClip(SoundClip clip) {
   if (clip.samples.empty() || clip.channels < 1 || clip.sampleRate < 1) return -1;
+  const int index = state_->reserve();
+  state_->install(index, std::move(clip), QStringLiteral("clip %1").arg(index));
+  return index;
+}
+
+int SoundMixer::loadClip(const QString& name, std::function<std::optional<SoundClip>()> read) {
+  const int index = state_->reserve();
+  if (!output_) {
+    state_->install(index, read(), name);
+    return index;
+  }
+  QMetaObject::invokeMethod(
+      output_, [o = output_, index, read = std::move(read), name] { o->load(index, read, name); },
+      Qt::QueuedConnection);
+  return index;
+}
+
+bool SoundMixer::clipReady(int clip) const {
   std::lock_guard hold(state_->lock);
-  if (!state_->clips.empty()) clip = ConvertClip(clip, state_->clips[0].sampleRate, state_->clips[0].channels);
-  state_->clips.push_back(std::move(clip));
-  return int(state_->clips.size()) - 1;
+  return clip >= 0 && clip < int(state_->clips.size()) &&
+         state_->clips[std::size_t(clip)].is == MixState::Slot::Is::kReady;
+}
+
+void SoundMixer::watchOutputs() {
+  if (output_) QMetaObject::invokeMethod(output_, [o = output_] { o->watchOutputs(); }, Qt::QueuedConnection);
 }
 
 QAudioFormat SoundMixer::format() const { return state_->format(); }
@@ -422,6 +456,7 @@ void SoundMixer::play(int clip) {
   {
     std::lock_guard hold(state_->lock);
     if (clip < 0 || clip >= int(state_->clips.size())) return;
+    if (state_->clips[std::size_t(clip)].is == MixState::Slot::Is::kSilent) return;
     qCDebug(lcSound) << "play" << clip;
     // A free slot if the clip has fewer than its share of voices, else its oldest voice.
     MixState::Voice* oldestOfClip = nullptr;

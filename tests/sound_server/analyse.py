@@ -8,6 +8,7 @@
   analyse.py tail RAW SECONDS     loud samples in the recording's last SECONDS
   analyse.py plays LOG FROM TO    plays a second in the game's log (lines "TIME ... play N",
                                   TIME as yyyy-MM-ddTHH:mm:ss.zzz) between the times FROM and TO
+  analyse.py count LOG FROM TO    the number of those plays
 """
 import array
 import datetime
@@ -43,8 +44,7 @@ def tail(path, seconds):
     print(sum(1 for v in a[-int(float(seconds) * RATE):] if abs(v) > LOUD))
 
 
-def plays(log, start, end):
-    t0, t1 = datetime.datetime.fromisoformat(start), datetime.datetime.fromisoformat(end)
+def count_plays(log, t0, t1):
     count = 0
     for line in open(log, errors="replace"):
         parts = line.split()
@@ -54,7 +54,16 @@ def plays(log, start, end):
             except ValueError:
                 continue
             count += t0 <= t < t1
-    print(f"{count / (t1 - t0).total_seconds():.1f}")
+    return count
 
 
-{"sound": sound, "tail": tail, "plays": plays}[sys.argv[1]](*sys.argv[2:])
+def plays(log, start, end):
+    t0, t1 = datetime.datetime.fromisoformat(start), datetime.datetime.fromisoformat(end)
+    print(f"{count_plays(log, t0, t1) / (t1 - t0).total_seconds():.1f}")
+
+
+def count(log, start, end):
+    print(count_plays(log, datetime.datetime.fromisoformat(start), datetime.datetime.fromisoformat(end)))
+
+
+{"sound": sound, "tail": tail, "plays": plays, "count": count}[sys.argv[1]](*sys.argv[2:])

@@ -108,7 +108,11 @@ class SoundTest : public QObject {
     QFile::remove(besideProgram);
     QVERIFY(clip);
     QCOMPARE(int(clip->samples.front()), expected);
-    QCOMPARE(int(clip->samples.back()), expected);
+    // The whole of the file taken was read; a long one is kept only to its first seconds.
+    const qint64 takenBytes = expected == 1 ? hereBytes : 64;
+    QCOMPARE(qint64(clip->fileFrames), (takenBytes - 44) / 2);
+    if (clip->frames() == clip->fileFrames) QCOMPARE(int(clip->samples.back()), expected);
+    else QCOMPARE(qint64(clip->frames()), qint64(tovarin::ui::kMaxClipSeconds) * 8000);
     // Neither readable: silent.
     QVERIFY(WriteWave(local, QtSound::kMaxWaveBytes + 2, 3));
     QVERIFY(!QtSound::LoadWave(name));
@@ -137,6 +141,25 @@ class SoundTest : public QObject {
     }
     QVERIFY(clock.elapsed() < 2000);
     QTest::qWait(50);
+  }
+
+  void preparedSoundsAreReadInTheBackground() {
+    // The window thread only asks: the waves are read on the sound thread, and a file
+    // that is no wave leaves its sound silent.
+    QTemporaryDir here;
+    QVERIFY(here.isValid());
+    InFolder cd(here.path());
+    QVERIFY(QFile::copy(QStringLiteral(TOVARIN_GAME_DIR "/shot.wav"), QDir(here.path()).filePath("good.wav")));
+    QVERIFY(Write(QDir(here.path()).filePath("bad.wav"), "RIFF....WAVEjunk"));
+    QtSound sound;
+    sound.Preload("bad.wav");  // read first: once the good one is heard, the bad one is read
+    sound.Preload("good.wav");
+    QVERIFY(!sound.isReady("good.wav"));
+    sound.PrepareWaiting();
+    QVERIFY(sound.isReady("good.wav") && sound.isReady("bad.wav"));
+    QTRY_VERIFY(sound.isHeard("good.wav"));
+    sound.PlaySoundFile("bad.wav");
+    QVERIFY(!sound.isHeard("bad.wav"));
   }
 
   void generatedWavesArePcmMono16_data() {

@@ -3,8 +3,12 @@
 // failed output again. (That the output is fed and heard on a real sound server is
 // checked by tests/sound_server.)
 #include <QFile>
+#include <QRegularExpression>
+#include <QSemaphore>
+#include <QThread>
 #include <QTemporaryDir>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -18,6 +22,10 @@
 
 using tovarin::ui::ConvertClip;
 using tovarin::ui::DecodeWave;
+using tovarin::ui::FitClip;
+using tovarin::ui::kMaxClipSeconds;
+using tovarin::ui::SocketMark;
+using tovarin::ui::SoundServerSocketMark;
 using tovarin::ui::RetryGate;
 using tovarin::ui::SoundClip;
 using tovarin::ui::SoundMixer;
@@ -28,6 +36,14 @@ namespace {
 
 void PutLe(QByteArray& b, quint32 v, int bytes) {
   for (int i = 0; i < bytes; ++i) b.append(char((v >> (8 * i)) & 0xff));
+}
+
+QByteArray Chunk(const QByteArray& id, const QByteArray& body, bool padded = true) {
+  QByteArray chunk = id;
+  PutLe(chunk, quint32(body.size()), 4);
+  chunk += body;
+  if (padded && (body.size() & 1)) chunk += '\0';
+  return chunk;
 }
 
 QByteArray Wave(int encoding, int channels, int rate, int bits, const QByteArray& data, bool formatFirst = true) {
@@ -123,6 +139,68 @@ class SoundMixerTest : public QObject {
     QVERIFY(!DecodeWave(cut));
   }
 
+  void readsTheDataAfterChunksOfOddSize_data() {
+    QTest::addColumn<QByteArray>("wave");
+    const QByteArray data = Chunk("data", Samples({1000, -2000, 3000}));
+    QByteArray fmt = Wave(1, 1, 8000, 16, {}).mid(12, 24);
+    auto riff = [](const QByteArray& body) {
+      QByteArray r("RIFF");
+      PutLe(r, quint32(4 + body.size()), 4);
+      return r + "WAVE" + body;
+    };
+    // A LIST/INFO chunk of text names the sound; its odd length is padded to even.
+    const QByteArray info = Chunk("LIST", "INFO" + Chunk("INAM", "shot\0") + Chunk("ISFT", "Lavf58.76.100\0"));
+    QVERIFY((info.size() & 1) == 0);
+    QTest::newRow("LIST/INFO, padded, before the data") << riff(fmt + info + data);
+    QTest::newRow("odd chunk, padded, before the format") << riff(Chunk("junk", "abc") + fmt + data);
+    QTest::newRow("odd chunk, padded, with a zero byte inside") << riff(fmt + Chunk("bext", QByteArray("a\0data", 7)) + data);
+    QTest::newRow("odd chunk left unpadded by its writer") << riff(fmt + Chunk("LIST", "INFOabc", false) + data);
+    QTest::newRow("odd chunk left unpadded, before the format") << riff(Chunk("junk", "abc", false) + fmt + data);
+  }
+  void readsTheDataAfterChunksOfOddSize() {
+    QFETCH(QByteArray, wave);
+    const auto clip = DecodeWave(wave);
+    QVERIFY(clip);
+    QCOMPARE(clip->sampleRate, 8000);
+    QCOMPARE(clip->samples, (std::vector<std::int16_t>{1000, -2000, 3000}));
+  }
+
+  void longWavesAreCutToTheirFirstSeconds_data() {
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("seconds");  // of the file
+    QTest::addColumn<int>("toRate");
+    QTest::addColumn<int>("toChannels");
+    QTest::newRow("1 kHz, 1000 s, to 48 kHz") << 1000 << 1 << 1000 << 48000 << 1;
+    QTest::newRow("1 kHz, 1000 s, to 48 kHz stereo") << 1000 << 1 << 1000 << 48000 << 2;
+    QTest::newRow("192 kHz stereo, 6 s, to 8 kHz mono") << 192000 << 2 << 6 << 8000 << 1;
+    QTest::newRow("8 kHz, 100 s, as it is") << 8000 << 1 << 100 << 8000 << 1;
+    QTest::newRow("short: whole") << 22050 << 1 << 1 << 44100 << 2;
+  }
+  void longWavesAreCutToTheirFirstSeconds() {
+    QFETCH(int, rate);
+    QFETCH(int, channels);
+    QFETCH(int, seconds);
+    QFETCH(int, toRate);
+    QFETCH(int, toChannels);
+    const qsizetype frames = qsizetype(rate) * seconds;
+    // A ramp, so what is kept shows it is the beginning.
+    QByteArray data;
+    data.reserve(frames * channels * 2);
+    for (qsizetype i = 0; i < frames * channels; ++i) PutLe(data, quint16(i / channels % 30000), 2);
+    const auto clip = DecodeWave(Wave(1, channels, rate, 16, data));
+    QVERIFY(clip);
+    const int kept = std::min(seconds, kMaxClipSeconds);
+    QCOMPARE(clip->fileFrames, std::size_t(frames));
+    QCOMPARE(clip->frames(), std::size_t(rate) * std::size_t(kept));
+    QCOMPARE(clip->samples[0], std::int16_t(0));
+    QCOMPARE(clip->samples[std::size_t(channels) * 5], std::int16_t(5));
+    const SoundClip fitted = FitClip(*clip, toRate, toChannels);
+    QCOMPARE(fitted.sampleRate, toRate);
+    QCOMPARE(fitted.channels, toChannels);
+    QCOMPARE(double(fitted.frames()), std::round(double(toRate) * kept));
+  }
+
   void otherSampleFormatsBecome16Bits_data() {
     QTest::addColumn<int>("encoding");
     QTest::addColumn<int>("bits");
@@ -199,6 +277,86 @@ class SoundMixerTest : public QObject {
     QCOMPARE(Mix(m, 4)[3], std::int16_t(32767));  // 3 × 30000, limited
   }
 
+  void theFirstClipSetsTheOutputFormatWithinCommonRates_data() {
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("outputRate");
+    QTest::newRow("192 kHz stereo") << 192000 << 2 << 48000;
+    QTest::newRow("48 kHz") << 48000 << 1 << 48000;
+    QTest::newRow("22.05 kHz") << 22050 << 1 << 22050;
+    QTest::newRow("1 kHz") << 1000 << 2 << 8000;
+  }
+  void theFirstClipSetsTheOutputFormatWithinCommonRates() {
+    QFETCH(int, rate);
+    QFETCH(int, channels);
+    QFETCH(int, outputRate);
+    SoundMixer m(SoundMixer::Output::kNone);
+    QVERIFY(!m.format().isValid());
+    QCOMPARE(m.addClip(Clip(std::vector<std::int16_t>(std::size_t(rate / 100 * channels), 7), rate, channels)), 0);
+    QCOMPARE(m.format().sampleRate(), outputRate);
+    QCOMPARE(m.format().channelCount(), channels);
+    // A hundredth of a second, then a tenth of a second at 1 kHz: the later clip meets
+    // the same format, at the same speed.
+    QCOMPARE(m.addClip(Clip(std::vector<std::int16_t>(100, 9), 1000, 1)), 1);
+    m.play(0);
+    m.play(1);
+    std::vector<std::int16_t> out(std::size_t(outputRate / 10 * channels) + 2, 1);
+    m.mix(out.data(), outputRate / 10);
+    QCOMPARE(std::count(out.begin(), out.end(), std::int16_t(16)), outputRate / 100 * channels);
+    QCOMPARE(std::count(out.begin(), out.end(), std::int16_t(9)), outputRate / 10 * channels - outputRate / 100 * channels);
+    QCOMPARE(out.back(), std::int16_t(1));  // nothing written past the frames asked for
+    QVERIFY(!m.isPlaying());
+  }
+
+  void wavesAreReadOffTheCallersThreadAndLongOnesCut() {
+    // Reading and converting take as long as the files do: the mixer's thread does it.
+    // A play asked for before the clip is ready starts once it is.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(dir.filePath(QStringLiteral("nobody"))));
+    SoundMixer m;
+    m.setClock([] { return std::int64_t(0); });  // no play turns late however slow this machine is
+    std::atomic<QThread*> readOn{nullptr};
+    QSemaphore go;
+    const std::size_t frames = std::size_t(1000) * 1000;  // 1000 s at 1 kHz
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("^long\\.wav lasts 1000 s: only its first 4 s are played$")));
+    const int c = m.loadClip(QStringLiteral("long.wav"), [&] {
+      readOn = QThread::currentThread();
+      go.acquire();  // held until the window thread has gone on
+      SoundClip clip = Clip(std::vector<std::int16_t>(frames, 50), 1000);
+      clip.fileFrames = frames;
+      return std::optional<SoundClip>(std::move(clip));
+    });
+    QVERIFY(c >= 0);
+    QTRY_VERIFY(readOn.load() != nullptr);
+    QVERIFY(readOn.load() != QThread::currentThread());
+    QVERIFY(!m.clipReady(c));
+    m.play(c);  // waits in the mixer, not here
+    go.release();
+    QTRY_VERIFY(m.clipReady(c));
+    QCOMPARE(m.format().sampleRate(), 8000);
+    std::vector<std::int16_t> out(std::size_t(8000) * (kMaxClipSeconds + 1), 1);
+    m.mix(out.data(), int(out.size()));
+    QCOMPARE(std::count(out.begin(), out.end(), std::int16_t(50)), 8000 * kMaxClipSeconds);
+    QVERIFY(!m.isPlaying());
+    qunsetenv("PULSE_SERVER");
+  }
+
+  void aWaveWithNoSoundIsSilent() {
+    SoundMixer m(SoundMixer::Output::kNone);
+    const int silent = m.loadClip(QStringLiteral("empty.wav"), [] { return std::optional<SoundClip>(); });
+    const int empty = m.loadClip(QStringLiteral("none.wav"), [] { return std::optional<SoundClip>(Clip({})); });
+    const int heard = m.loadClip(QStringLiteral("one.wav"), [] { return std::optional<SoundClip>(Clip({4})); });
+    QVERIFY(silent >= 0 && empty >= 0 && heard >= 0);
+    QVERIFY(!m.clipReady(silent) && !m.clipReady(empty) && m.clipReady(heard));
+    m.play(silent);
+    m.play(empty);
+    QVERIFY(!m.isPlaying());
+    m.play(heard);
+    QCOMPARE(Mix(m, 2), (std::vector<std::int16_t>{4, 0}));
+  }
+
   void aFifthVoiceRestartsTheOldest() {
     SoundMixer m(SoundMixer::Output::kNone);
     std::vector<std::int16_t> ramp(100);
@@ -236,23 +394,82 @@ class SoundMixerTest : public QObject {
   }
 
   void aFailedOutputIsTriedAgainAfterAPause_data() {
-    QTest::addColumn<QList<QByteArray>>("steps");  // "fail@ms", "clear", "may@ms", "not@ms"
+    // "fail@ms", "clear", "may@ms", "not@ms"; "socket=N": what stands at the server's
+    // socket from then on (0: nothing), "blind": a server not reached by a known socket.
+    QTest::addColumn<QList<QByteArray>>("steps");
     using L = QList<QByteArray>;
     QTest::newRow("never failed") << L{"may@0", "may@1"};
     QTest::newRow("not at every shot") << L{"fail@100", "not@100", "not@115", "not@2099", "may@2100", "may@5000"};
     QTest::newRow("failed again") << L{"fail@0", "fail@2000", "not@3999", "may@4000"};
     QTest::newRow("the outputs changed") << L{"fail@0", "clear", "may@1"};
+    QTest::newRow("a server starts in the pause") << L{"socket=0", "fail@0", "not@10", "socket=7", "may@20", "may@21"};
+    QTest::newRow("and fails too: a new pause") << L{"socket=0", "fail@0", "socket=7", "fail@20", "not@30", "may@2020"};
+    // A server that goes is tried once more (finding no socket costs no wait).
+    QTest::newRow("a server goes and comes back")
+        << L{"socket=5", "fail@0", "socket=0", "may@10", "fail@10", "not@15", "socket=6", "may@20"};
+    QTest::newRow("the same server stays") << L{"socket=5", "fail@0", "not@10", "not@1999", "may@2000"};
+    QTest::newRow("no socket to look at") << L{"blind", "fail@0", "not@10", "may@2000"};
   }
   void aFailedOutputIsTriedAgainAfterAPause() {
     QFETCH(QList<QByteArray>, steps);
-    RetryGate gate(std::int64_t(SoundMixer::kRetryAfterMs) * 1'000'000);
+    SocketMark socket = 0;
+    bool blind = false;
+    RetryGate gate(std::int64_t(SoundMixer::kRetryAfterMs) * 1'000'000,
+                   [&] { return blind ? SocketMark(0) : socket; });
     for (const QByteArray& step : steps) {
+      if (step.startsWith("socket=")) {
+        socket = step.mid(7).toULongLong();
+        continue;
+      }
+      if (step == "blind") {
+        blind = true;
+        socket = 9;
+        continue;
+      }
       const QList<QByteArray> parts = step.split('@');
       const std::int64_t ns = parts.size() > 1 ? parts[1].toLongLong() * 1'000'000 : 0;
       if (parts[0] == "fail") gate.failed(ns);
       else if (parts[0] == "clear") gate.clear();
       else QVERIFY2(gate.mayTry(ns) == (parts[0] == "may"), step.constData());
     }
+  }
+
+  void theServerSocketIsMarkedAnewByEachServer() {
+    // The mark the pause is cut short by: nothing, a socket, the same socket, a new one
+    // at the same path (a restarted server).
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("native")));
+    qputenv("PULSE_SERVER", "unix:" + path);
+    const auto mark = SoundServerSocketMark();
+    qunsetenv("PULSE_SERVER");
+    QVERIFY(mark);
+    QCOMPARE(mark(), SocketMark(0));
+    auto listen = [&] {
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+      if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return -1;
+      return fd;
+    };
+    const int first = listen();
+    QVERIFY(first >= 0);
+    const SocketMark firstMark = mark();
+    QVERIFY(firstMark != 0);
+    QCOMPARE(mark(), firstMark);
+    ::close(first);
+    QVERIFY(::unlink(path.constData()) == 0);
+    QCOMPARE(mark(), SocketMark(0));
+    const int second = listen();
+    QVERIFY(second >= 0);
+    QVERIFY(mark() != 0);
+    QVERIFY(mark() != firstMark);
+    ::close(second);
+    // A server named by address has no socket to look at.
+    qputenv("PULSE_SERVER", "tcp:localhost");
+    QVERIFY(!SoundServerSocketMark());
+    qunsetenv("PULSE_SERVER");
   }
 
   void aSoundServerThatNeverAnswersDoesNotHoldUpPlays() {
@@ -333,5 +550,16 @@ class SoundMixerTest : public QObject {
   }
 };
 
-QTEST_MAIN(SoundMixerTest)
+// As the game does: a process that left a sound thread waiting on a stuck server ends
+// without running its exit-time destructors under that thread.
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  SoundMixerTest test;
+  const int status = QTest::qExec(&test, argc, argv);
+  if (tovarin::ui::SoundOutputAbandoned()) {
+    std::fflush(nullptr);
+    ::_exit(status);
+  }
+  return status;
+}
 #include "test_sound_mixer.moc"
