@@ -6,9 +6,8 @@
 # itself (status 0). Needs Xvfb, PulseAudio, xdotool (scripts/deps.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/build.sh"
-build="${TOVARIN_BUILD_DIR:-$root/build}"
-game="$build/game/tovarin"
+"$root/scripts/build.sh" default tovarin
+game="$root/build/game/tovarin"
 for server in stopped silent gone; do
   echo "== quit with the sound server $server"
   "$root/tests/under_xvfb.sh" "$root/tests/sound_server/sound_on_pulseaudio.sh" "quit-$server" "$game" \
