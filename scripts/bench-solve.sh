@@ -44,14 +44,24 @@ printf '\ntovarin-stage check (best of five runs, and the processor time of that
 "$build/bench/tovarin_check_time" "$tool" 5 "$root"/data/stages/*.TVD "$out/LARGEST.TVD" "$out/LARGEST-PLAYABLE.TVD" |
   tee "$out/check.txt"
 
+# Runs tovarin-stage solve with ARGS, its report in OUTPUT; sets `seconds` (wall-clock) and
+# `kb` (peak resident size, "?" without GNU time).
+timed_solve() {  # OUTPUT ARGS...
+  local output=$1 start end
+  shift
+  local memory=()
+  [[ -x /usr/bin/time ]] && memory=(/usr/bin/time -f '%M' -o "$out/solve.mem")
+  rm -f "$out/solve.mem"
+  start=$(date +%s.%N)
+  "${memory[@]}" "$tool" solve "$@" >"$output" || true
+  end=$(date +%s.%N)
+  seconds=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f", b - a }')
+  kb=$(tail -n 1 "$out/solve.mem" 2>/dev/null || echo '?')
+}
+
 printf '\ntovarin-stage solve --time 1 --ticks 100000 (wall-clock seconds, peak memory where GNU time is installed):\n'
-memory=()
-[[ -x /usr/bin/time ]] && memory=(/usr/bin/time -f '%M' -o "$out/solve-time1.mem")
-start=$(date +%s.%N)
-"${memory[@]}" "$tool" solve "$out/LARGEST-PLAYABLE.TVD" --time 1 --ticks 100000 >"$out/solve-time1.txt" || true
-end=$(date +%s.%N)
-timed=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f", b - a }')
-kilobytes=$(tail -n 1 "$out/solve-time1.mem" 2>/dev/null || echo '?')
+timed_solve "$out/solve-time1.txt" "$out/LARGEST-PLAYABLE.TVD" --time 1 --ticks 100000
+timed=$seconds kilobytes=$kb
 printf '  %-22s %7.2f  %s KB\n' "LARGEST-PLAYABLE.TVD" "$timed" "$kilobytes"
 
 # Ten objects that cross the turret's place back and forth, 30 hit points each.
@@ -74,12 +84,8 @@ slowest_limit=0
 measure() {  # measure NAME SECONDS-GOAL ARGS...: wall-clock seconds and peak resident size
   local name=$1 goal=$2
   shift 2
-  local start end seconds kb
-  start=$(date +%s.%N)
-  /usr/bin/time -f '%M' -o "$out/limits.mem" "$tool" solve "$@" >"$out/limits-$name.txt" || true
-  end=$(date +%s.%N)
-  seconds=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f", b - a }')
-  kb=$(tail -n 1 "$out/limits.mem")
+  local seconds kb
+  timed_solve "$out/limits-$name.txt" "$@"
   local verdict
   verdict=$(grep -E '^  (proven|best found|no clear found)' "$out/limits-$name.txt" | sed 's/^  //' | cut -c1-70)
   printf '  %-34s %7.2f s %7d MB  %s\n' "$name" "$seconds" $(( kb / 1024 )) "$verdict" | tee -a "$out/limits.txt"
