@@ -50,22 +50,6 @@ void Split(const std::string& absolute, std::string& folder, std::string& name) 
   name = absolute.substr(slash + 1);
 }
 
-std::string Reason(int err) {
-  switch (err) {
-    case ENOSPC:
-      return "the system's limit on watched files is reached (fs.inotify.max_user_watches)";
-    case EMFILE:
-      return "the system's limit on file event queues is reached (fs.inotify.max_user_instances)";
-    case ENOENT:
-    case ENOTDIR:
-      return "its folder is gone";
-    case ENAMETOOLONG:
-      return "its name is too long to watch";
-    default:
-      return std::strerror(err);
-  }
-}
-
 #ifdef __linux__
 constexpr std::uint32_t kMask = IN_CREATE | IN_DELETE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM |
                                 IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
@@ -103,7 +87,8 @@ FileFollower::FileFollower(std::string path, std::optional<StageFileContents> se
   Split(folder_, parent_, folderName_);
   if (folder_ == "/") folderName_.clear();
   inotify_fd_ = inotify_.init();
-  if (inotify_fd_ < 0) initError_ = Reason(errno);
+  // A failure that names no cause still leaves the follower looking at the file.
+  if (inotify_fd_ < 0) initError_ = errno != 0 ? errno : ENOSYS;
   const auto now = Clock::now();
   setPolling(arm(), now);
   if (seen) {
@@ -121,7 +106,7 @@ FileFollower::~FileFollower() {
 
 StageFileContents FileFollower::read() const { return StageFieldReader::ReadFile(path_, fileRead_); }
 
-std::string FileFollower::arm() {
+int FileFollower::arm() {
   if (inotify_fd_ < 0) return initError_;
   // A link's target may have moved since the last time.
   target_.clear();
@@ -162,13 +147,13 @@ std::string FileFollower::arm() {
 
   const auto gone = [](int err) { return err == ENOENT || err == ENOTDIR; };
   // A folder that is gone comes back in the folder above it, which tells.
-  if (folderError != 0 && !(gone(folderError) && parentError == 0)) return Reason(folderError);
-  if (targetError != 0) return Reason(targetError);
-  return {};
+  if (folderError != 0 && !(gone(folderError) && parentError == 0)) return folderError;
+  if (targetError != 0) return targetError;
+  return 0;
 }
 
-void FileFollower::setPolling(const std::string& why, Clock::time_point now) {
-  if (why.empty()) {
+void FileFollower::setPolling(int why, Clock::time_point now) {
+  if (why == 0) {
     polling_ = false;
     return;
   }
@@ -304,8 +289,8 @@ void FileFollower::Recheck() {
   recheckAt_ = Clock::now() + Ms(kRecheckMs);
 }
 
-std::vector<std::string> FileFollower::TakePollingReasons() {
-  std::vector<std::string> out;
+std::vector<int> FileFollower::TakePollingReasons() {
+  std::vector<int> out;
   out.swap(reasons_);
   return out;
 }

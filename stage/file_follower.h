@@ -86,9 +86,9 @@ class FileFollower {
   void Recheck();
 
   bool polling() const { return polling_; }
-  // Why the follower took to looking at the file, each once when it starts looking: "the
-  // system's limit on watched files is reached (fs.inotify.max_user_watches)", ...
-  std::vector<std::string> TakePollingReasons();
+  // Why the follower took to looking at the file, each once when it starts looking: the errno
+  // inotify gave (ENOSPC: the limit on watched files, ...), worded by LoadWords::PollingReason.
+  std::vector<int> TakePollingReasons();
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -96,8 +96,8 @@ class FileFollower {
 
   StageFileContents read() const;
   // Places the watches for the folders as they are now; the reason inotify cannot serve, if any.
-  std::string arm();
-  void setPolling(const std::string& why, Clock::time_point now);
+  int arm();
+  void setPolling(int why, Clock::time_point now);
   bool takeEvents(Clock::time_point now, bool& rearm);
   void look(Clock::time_point now);
 
@@ -111,7 +111,7 @@ class FileFollower {
   Inotify inotify_;
   StageFieldReader::ReadFunction fileRead_;
   int inotify_fd_ = -1;
-  std::string initError_;
+  int initError_ = 0;
   std::map<int, unsigned> roles_;  // watch descriptor: what it watches
 
   StageFileContents seen_;
@@ -123,7 +123,7 @@ class FileFollower {
   Clock::time_point recheckAt_;
   bool polling_ = false;
   Clock::time_point nextPoll_;
-  std::vector<std::string> reasons_;
+  std::vector<int> reasons_;
 };
 
 }  // namespace tovarin

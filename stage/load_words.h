@@ -36,6 +36,9 @@ class LoadWords {
   // The whole failure: the field and its place, expected and found, suggestion, encoding, hints.
   virtual std::string Details(const LoadFailure& failure) const = 0;
   virtual std::vector<LoadNotes::Line> Warnings(const LoadNotes& notes) const = 0;
+  // Why a followed stage file is looked at a few times a second instead of watched: the
+  // errno inotify gave ("the system's limit on watched files is reached (...)").
+  virtual std::string PollingReason(int error) const = 0;
 };
 
 // English, open to a test that words some part otherwise; the Japanese table is its own file's.
@@ -51,6 +54,7 @@ class EnglishLoadWords : public LoadWords {
   std::vector<std::string> Hints(const LoadFailure& failure) const override;
   std::string Details(const LoadFailure& failure) const override;
   std::vector<LoadNotes::Line> Warnings(const LoadNotes& notes) const override;
+  std::string PollingReason(int error) const override;
 
  protected:
   // "sprite type 3", "message 1 \"A\"", "kind (empty)": a value read so far, by its short name.

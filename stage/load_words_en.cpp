@@ -1,4 +1,5 @@
 // The loader's records in English, the stage tool's words, in the format table's terms.
+#include <cerrno>
 #include <cstring>
 
 #include "stage/load_words.h"
@@ -238,5 +239,16 @@ const LoadWords& EnglishWords() {
 }
 
 std::string LoadFailure::Details() const { return EnglishWords().Details(*this); }
+
+std::string EnglishLoadWords::PollingReason(int error) const {
+  switch (error) {
+    case ENOSPC: return "the system's limit on watched files is reached (fs.inotify.max_user_watches)";
+    case EMFILE: return "the system's limit on file event queues is reached (fs.inotify.max_user_instances)";
+    case ENOENT:
+    case ENOTDIR: return "its folder is gone";
+    case ENAMETOOLONG: return "its name is too long to watch";
+    default: return std::strerror(error);
+  }
+}
 
 }  // namespace tovarin

@@ -1,5 +1,6 @@
 // The loader's records in Japanese, for the game's details box and the tool under a Japanese
 // locale, with the help file's names of the fields.
+#include <cerrno>
 #include <cstring>
 
 #include "stage/load_words.h"
@@ -67,6 +68,7 @@ class JapaneseLoadWords : public LoadWords {
   std::vector<std::string> Hints(const LoadFailure& failure) const override;
   std::string Details(const LoadFailure& failure) const override;
   std::vector<LoadNotes::Line> Warnings(const LoadNotes& notes) const override;
+  std::string PollingReason(int error) const override;
 
  private:
   std::string NamedValue(const FieldSeen& seen) const;
@@ -285,5 +287,16 @@ const LoadWords& JapaneseWords() {
 }
 
 std::string LoadFailure::DetailsJapanese() const { return JapaneseWords().Details(*this); }
+
+std::string JapaneseLoadWords::PollingReason(int error) const {
+  switch (error) {
+    case ENOSPC: return "監視できるファイル数がシステムの上限 (fs.inotify.max_user_watches) に達しています";
+    case EMFILE: return "ファイル監視のキュー数がシステムの上限 (fs.inotify.max_user_instances) に達しています";
+    case ENOENT:
+    case ENOTDIR: return "ファイルのあるフォルダーがありません";
+    case ENAMETOOLONG: return "名前が長すぎて監視できません";
+    default: return std::strerror(error);
+  }
+}
 
 }  // namespace tovarin

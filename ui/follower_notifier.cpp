@@ -2,6 +2,8 @@
 
 #include <QSocketNotifier>
 
+#include "stage/load_words.h"
+
 namespace tovarin::ui {
 
 Q_LOGGING_CATEGORY(lcWatch, "tovarin.watch", QtWarningMsg)
@@ -20,8 +22,7 @@ void FollowerNotifier::Follow(const QByteArray& path, std::optional<StageFileCon
     notifier_ = std::make_unique<QSocketNotifier>(follower_->descriptor(), QSocketNotifier::Read);
     connect(notifier_.get(), &QSocketNotifier::activated, this, &FollowerNotifier::service);
   }
-  for (const std::string& why : follower_->TakePollingReasons())
-    qCWarning(lcWatch, "following %s by looking at it a few times a second: %s", path.constData(), why.c_str());
+  sayWhyLooking();
   schedule();
 }
 
@@ -56,12 +57,17 @@ void FollowerNotifier::schedule() {
     timer_.start(wait);
 }
 
+void FollowerNotifier::sayWhyLooking() {
+  // The log is for whoever debugs the game, in English like the rest of it.
+  for (const int why : follower_->TakePollingReasons())
+    qCWarning(lcWatch, "following %s by looking at it a few times a second: %s", follower_->path().c_str(),
+              EnglishWords().PollingReason(why).c_str());
+}
+
 void FollowerNotifier::service() {
   if (!follower_) return;
   auto version = follower_->Service();
-  for (const std::string& why : follower_->TakePollingReasons())
-    qCWarning(lcWatch, "following %s by looking at it a few times a second: %s", follower_->path().c_str(),
-              why.c_str());
+  sayWhyLooking();
   schedule();
   if (version) {
     last_ = std::move(*version);

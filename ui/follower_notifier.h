@@ -41,6 +41,7 @@ class FollowerNotifier : public QObject {
   void saved();
 
  private:
+  void sayWhyLooking();
   void service();
   void schedule();
 

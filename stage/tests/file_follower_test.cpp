@@ -38,7 +38,7 @@ void Write(const fs::path& path, const std::string& bytes) {
 // Drives a follower as its owners do, and keeps every reason it gives for looking.
 struct Driver {
   FileFollower& follower;
-  std::vector<std::string> reasons;
+  std::vector<int> reasons;
 
   // The next version handed over, waiting up to a generous deadline for it.
   std::optional<FileFollower::Saved> Next(std::chrono::seconds deadline = std::chrono::seconds(10)) {
@@ -50,7 +50,7 @@ struct Driver {
       pollfd fd{follower.descriptor(), POLLIN, 0};
       ::poll(&fd, follower.descriptor() >= 0 ? 1 : 0, wait);
       auto saved = follower.Service();
-      for (std::string& r : follower.TakePollingReasons()) reasons.push_back(std::move(r));
+      for (const int r : follower.TakePollingReasons()) reasons.push_back(r);
       if (saved) return saved;
     }
     return std::nullopt;
@@ -149,8 +149,7 @@ TEST_F(FileFollowerTest, FollowsEachWayOfSaving) {
       EXPECT_EQ(follower.seen().bytes, "version 2");
 
       if (full) {
-        EXPECT_EQ(driver.reasons,
-                  std::vector<std::string>{"the system's limit on watched files is reached (fs.inotify.max_user_watches)"});
+        EXPECT_EQ(driver.reasons, std::vector<int>{ENOSPC});
       } else {
         EXPECT_TRUE(driver.reasons.empty());
       }
@@ -175,8 +174,7 @@ TEST_F(FileFollowerTest, WithoutInotifyItLooks) {
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->contents.bytes, bytes);
   }
-  ASSERT_EQ(driver.reasons.size(), 1u);
-  EXPECT_NE(driver.reasons[0].find("fs.inotify.max_user_instances"), std::string::npos);
+  EXPECT_EQ(driver.reasons, std::vector<int>{EMFILE});
 }
 
 // The folder and the folder above it both gone: the follower looks until they are back,

@@ -190,5 +190,30 @@ TEST(LoadWords, RewordingTheEnglishLeavesTheDetailsBoxAsItIs) {
   }
 }
 
+// Why a followed file is looked at instead of watched, in each language: the limits name the
+// setting a player would change, and an errno the table does not know still says something.
+TEST(LoadWords, PollingReasonsInEachLanguage) {
+  struct Case {
+    int error;
+    const char* english;
+    const char* japanese;
+  };
+  const Case cases[] = {
+      {ENOSPC, "the system's limit on watched files is reached (fs.inotify.max_user_watches)",
+       "監視できるファイル数がシステムの上限 (fs.inotify.max_user_watches) に達しています"},
+      {EMFILE, "the system's limit on file event queues is reached (fs.inotify.max_user_instances)",
+       "ファイル監視のキュー数がシステムの上限 (fs.inotify.max_user_instances) に達しています"},
+      {ENOENT, "its folder is gone", "ファイルのあるフォルダーがありません"},
+      {ENOTDIR, "its folder is gone", "ファイルのあるフォルダーがありません"},
+      {ENAMETOOLONG, "its name is too long to watch", "名前が長すぎて監視できません"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(EnglishWords().PollingReason(c.error), c.english) << c.error;
+    EXPECT_EQ(JapaneseWords().PollingReason(c.error), c.japanese) << c.error;
+  }
+  EXPECT_FALSE(EnglishWords().PollingReason(ENOSYS).empty());
+  EXPECT_FALSE(JapaneseWords().PollingReason(ENOSYS).empty());
+}
+
 }  // namespace
 }  // namespace tovarin

@@ -14,6 +14,7 @@
 #endif
 
 #include "stage/file_follower.h"
+#include "stage_run.h"
 #include "tr.h"
 
 namespace tovarin::stagetool {
@@ -30,8 +31,11 @@ sigset_t EndingSignals() {
 }
 
 void SayWhyLooking(FileFollower& follower, std::ostream& err) {
-  for (const std::string& why : follower.TakePollingReasons())
-    err << "tovarin-stage: " << Tr("Watch", "following %1 by looking at it a few times a second: %2").arg(follower.path()).arg(why)
+  for (const int why : follower.TakePollingReasons())
+    err << "tovarin-stage: "
+        << Tr("Watch", "following %1 by looking at it a few times a second: %2")
+               .arg(follower.path())
+               .arg(ToolLoadWords().PollingReason(why))
         << '\n';
   err.flush();
 }
