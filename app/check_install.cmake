@@ -4,11 +4,26 @@ cmake_minimum_required(VERSION 3.25)
 #   cmake -DBUILD_DIR=... -DPREFIX=... -DLIBDIR=... -P check_install.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/../tests/install_scratch.cmake)
 foreach(f ${LIBDIR}/tovarin/tovarin ${LIBDIR}/tovarin/shot.wav ${LIBDIR}/tovarin/hit.wav
-          share/applications/tovarin.desktop)
+          share/applications/tovarin.desktop
+          share/org.kde.syntax-highlighting/syntax/tovarin-stage.xml
+          share/gtksourceview-4/language-specs/tovarin-stage.lang
+          share/gtksourceview-5/language-specs/tovarin-stage.lang
+          share/vim/vimfiles/syntax/tovarin.vim share/vim/vimfiles/ftdetect/tovarin.vim)
   if(NOT EXISTS "${PREFIX}/${f}")
     message(FATAL_ERROR "missing after install: ${f}")
   endif()
 endforeach()
+# GtkSourceView 5 reads the language file of GtkSourceView 4 through a relative link.
+set(lang5 "${PREFIX}/share/gtksourceview-5/language-specs/tovarin-stage.lang")
+file(READ_SYMLINK "${lang5}" lang5_target)
+if(IS_ABSOLUTE "${lang5_target}")
+  message(FATAL_ERROR "the GtkSourceView 5 language file links to an absolute path: ${lang5_target}")
+endif()
+file(REAL_PATH "${lang5}" resolved)
+file(REAL_PATH "${PREFIX}/share/gtksourceview-4/language-specs/tovarin-stage.lang" expected)
+if(NOT resolved STREQUAL expected)
+  message(FATAL_ERROR "the GtkSourceView 5 language file leads to ${resolved}, not ${expected}")
+endif()
 # The icon as PNG in the theme's usual sizes, each file as large as its folder says
 # (width and height are the PNG header's bytes 16 to 23); nothing but PNG or SVG in the
 # theme, the only formats themes are sure to show.
