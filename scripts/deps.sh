@@ -21,7 +21,7 @@ tests=(
   pulseaudio pulseaudio-utils weston qt6-wayland
   libx11-dev libxtst-dev libxdamage-dev
   # The editors' engines that highlight stages with the shipped syntax definitions.
-  libkf5syntaxhighlighting-tools python3-gi gir1.2-gtksource-4 gir1.2-gtksource-5 vim
+  libkf5syntaxhighlighting-tools python3-gi gir1.2-gtksource-4 gir1.2-gtksource-5 vim neovim
 )
 # Checking the installed files and the Debian package.
 packaging=(

@@ -36,7 +36,8 @@ for f in /usr/games/tovarin /usr/games/tovarin-stage /usr/share/applications/tov
   /usr/share/org.kde.syntax-highlighting/syntax/tovarin-stage.xml \
   /usr/share/gtksourceview-4/language-specs/tovarin-stage.lang \
   /usr/share/gtksourceview-5/language-specs/tovarin-stage.lang \
-  /usr/share/vim/vimfiles/syntax/tovarin.vim /usr/share/vim/vimfiles/ftdetect/tovarin.vim; do
+  /usr/share/vim/vimfiles/syntax/tovarin.vim /usr/share/vim/vimfiles/ftdetect/tovarin.vim \
+  /usr/share/nvim/site/syntax/tovarin.vim /usr/share/nvim/site/ftdetect/tovarin.vim; do
   grep -qx "$f" "$scratch/packed" || fail "$f is not in the package"
 done
 

@@ -4,7 +4,7 @@
     check_highlight.py ENGINE SYNTAX_DIR STAGES_DIR
 
 ENGINE is kate (kate-syntax-highlighter), gtksource4 or gtksource5 (GtkSourceView through
-python3-gi) or vim (vim -es, synID at every character). SYNTAX_DIR holds the definitions as
+python3-gi), vim or nvim (vim -es or nvim -es, synID at every character). SYNTAX_DIR holds the definitions as
 the source tree has them; STAGES_DIR the shipped sample stages. Every engine is asked for a
 class at each character of the sample beside this script and of every shipped stage, as one
 of: text, quoted, number, end (a 4 closing a step list), error, or none. Exits 77 when the
@@ -231,10 +231,10 @@ qa!
 """
 
 
-def vim_classes(syntax_dir, paths):
-    vim = shutil.which("vim")
+def vim_classes(program, syntax_dir, paths):
+    vim = shutil.which(program)
     if not vim:
-        skip("vim is not installed")
+        skip(f"{program} is not installed")
     vim_dir = os.path.join(syntax_dir, "vim")
     result = []
     with tempfile.TemporaryDirectory() as scratch:
@@ -253,12 +253,12 @@ def vim_classes(syntax_dir, paths):
                                  env=env, capture_output=True, text=True, stdin=subprocess.DEVNULL,
                                  timeout=120)
             if run.returncode != 0 or not os.path.exists(out):
-                raise SystemExit(f"vim on {name}: {run.returncode}\n{run.stdout}{run.stderr}")
+                raise SystemExit(f"{program} on {name}: {run.returncode}\n{run.stdout}{run.stderr}")
             with open(out, encoding="utf-8") as f:
                 head, *lines = f.read().split("\n")[:-1]
             filetype, fenc, fencs = head.split(" ")
             if filetype != "tovarin":
-                raise SystemExit(f"vim gives {name} the file type {filetype!r}")
+                raise SystemExit(f"{program} gives {name} the file type {filetype!r}")
             # The file is read as the game reads it, and the user's own list is kept.
             with open(path, "rb") as f:
                 data = f.read()
@@ -268,7 +268,7 @@ def vim_classes(syntax_dir, paths):
             except UnicodeDecodeError:
                 want = "cp932"
             if fenc != want or fencs != "ucs-bom,latin1":
-                raise SystemExit(f"vim reads {name} as {fenc!r} (not {want}), fileencodings now {fencs!r}")
+                raise SystemExit(f"{program} reads {name} as {fenc!r} (not {want}), fileencodings now {fencs!r}")
             result.append([[VIM_GROUPS.get(g, "unknown " + g) for g in line.split(" ")] if line else []
                            for line in lines])
     return result
@@ -281,15 +281,15 @@ def main():
     stages = sorted(f for f in os.listdir(stages_dir) if f.upper().endswith(".TVD"))
     files = [("sample.TVD", SAMPLE)] + [(f, os.path.join(stages_dir, f)) for f in stages]
 
-    if engine == "vim":
-        # Vim reads the files itself: the sample under names in other cases, to see them found.
+    if engine in ("vim", "nvim"):
+        # Vim and Neovim read the files itself: the sample under names in other cases, to see them found.
         with tempfile.TemporaryDirectory() as scratch:
             named = []
             for i, (name, path) in enumerate(files):
                 spelled = os.path.join(scratch, name[:-4] + [".tvd", ".TvD", ".TVD"][i % 3])
                 shutil.copy(path, spelled)
                 named.append((name, spelled))
-            highlights = vim_classes(syntax_dir, named)
+            highlights = vim_classes("vim" if engine == "vim" else "nvim", syntax_dir, named)
     else:
         texts = []
         for name, path in files:
