@@ -22,6 +22,7 @@
 if exists('b:current_syntax')
   finish
 endif
+scriptencoding utf-8
 let s:cpo_save = &cpo
 set cpo&vim
 
@@ -38,6 +39,9 @@ syn region tovarinQuoted start=/"/ end=/"/ nextgroup=tovarinAfterQuote
 syn match tovarinAfterQuote /\s*[^ \t,][^,]*/ contained
 syn match tovarinStepListEnd /\%>6l^\s*\zs4\ze\s*$/
 syn match tovarinError /^\s*\zs[－−ー]\=[０-９]\+\%([．.][０-９]\+\)\=\ze\s*$/
+
+" Quoted text may run over lines; a stage is short, so looking a little way back finds its start.
+syn sync minlines=50
 
 hi def link tovarinText String
 hi def link tovarinQuoted Constant
