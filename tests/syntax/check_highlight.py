@@ -311,14 +311,19 @@ def main():
         got = row[column - 1] if column <= len(row) else "missing"
         if got != want:
             failures.append(f"sample.TVD:{line}:{column}: {want} expected, {engine} gives {got}")
-    # The shipped stages are sound: nothing in them shows as an error, and every line holds
-    # a number or text.
-    for (name, _), lines in zip(files[1:], highlights[1:]):
+    # The shipped stages are sound: nothing in them shows as an error, every line holds a
+    # number or text, and each 4 alone on a line below the head closes a list (whatever
+    # their line ends: some are CR LF).
+    for (name, path), lines in zip(files[1:], highlights[1:]):
+        with open(path, "rb") as f:
+            text_lines = decode_stage(f.read()).splitlines()
         for n, row in enumerate(lines, 1):
             if "error" in row:
                 failures.append(f"{name}:{n}:{row.index('error') + 1}: shown as an error")
             if row and all(c == "none" for c in row):
                 failures.append(f"{name}:{n}: not highlighted at all")
+            if 6 < n <= len(text_lines) and text_lines[n - 1].strip() == "4" and "end" not in row:
+                failures.append(f"{name}:{n}: the closing 4 is shown as {row}")
     if failures:
         print("\n".join(failures))
         sys.exit(1)
