@@ -4,9 +4,32 @@ cmake_minimum_required(VERSION 3.25)
 #   cmake -DBUILD_DIR=... -DPREFIX=... -DLIBDIR=... -P check_install.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/../tests/install_scratch.cmake)
 foreach(f ${LIBDIR}/tovarin/tovarin ${LIBDIR}/tovarin/shot.wav ${LIBDIR}/tovarin/hit.wav
-          share/applications/tovarin.desktop)
+          share/applications/tovarin.desktop
+          share/org.kde.syntax-highlighting/syntax/tovarin-stage.xml
+          share/gtksourceview-4/language-specs/tovarin-stage.lang
+          share/gtksourceview-5/language-specs/tovarin-stage.lang
+          share/vim/vimfiles/syntax/tovarin.vim share/vim/vimfiles/ftdetect/tovarin.vim
+          share/nvim/site/syntax/tovarin.vim share/nvim/site/ftdetect/tovarin.vim)
   if(NOT EXISTS "${PREFIX}/${f}")
     message(FATAL_ERROR "missing after install: ${f}")
+  endif()
+endforeach()
+# GtkSourceView 5 and Neovim read the files installed for GtkSourceView 4 and Vim through
+# relative links.
+foreach(pair "gtksourceview-5/language-specs/tovarin-stage.lang=gtksourceview-4/language-specs/tovarin-stage.lang"
+             "nvim/site/syntax/tovarin.vim=vim/vimfiles/syntax/tovarin.vim"
+             "nvim/site/ftdetect/tovarin.vim=vim/vimfiles/ftdetect/tovarin.vim")
+  string(REPLACE "=" ";" pair "${pair}")
+  list(GET pair 0 link)
+  list(GET pair 1 target)
+  file(READ_SYMLINK "${PREFIX}/share/${link}" link_target)
+  if(IS_ABSOLUTE "${link_target}")
+    message(FATAL_ERROR "share/${link} links to an absolute path: ${link_target}")
+  endif()
+  file(REAL_PATH "${PREFIX}/share/${link}" resolved)
+  file(REAL_PATH "${PREFIX}/share/${target}" expected)
+  if(NOT resolved STREQUAL expected)
+    message(FATAL_ERROR "share/${link} leads to ${resolved}, not ${expected}")
   endif()
 endforeach()
 # The icon as PNG in the theme's usual sizes, each file as large as its folder says

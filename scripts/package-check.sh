@@ -32,7 +32,12 @@ if ! diff -u "$scratch/expected" "$scratch/packed"; then fail "contents differ f
 for f in /usr/games/tovarin /usr/games/tovarin-stage /usr/share/applications/tovarin.desktop \
   /usr/share/mime/packages/tovarin.xml /usr/share/metainfo/io.github.tovarin.Tovarin.metainfo.xml \
   /usr/share/man/man6/tovarin.6.gz /usr/share/man/man6/tovarin-stage.6.gz \
-  /usr/share/doc/tovarin/copyright /usr/share/doc/tovarin/changelog.Debian.gz; do
+  /usr/share/doc/tovarin/copyright /usr/share/doc/tovarin/changelog.Debian.gz \
+  /usr/share/org.kde.syntax-highlighting/syntax/tovarin-stage.xml \
+  /usr/share/gtksourceview-4/language-specs/tovarin-stage.lang \
+  /usr/share/gtksourceview-5/language-specs/tovarin-stage.lang \
+  /usr/share/vim/vimfiles/syntax/tovarin.vim /usr/share/vim/vimfiles/ftdetect/tovarin.vim \
+  /usr/share/nvim/site/syntax/tovarin.vim /usr/share/nvim/site/ftdetect/tovarin.vim; do
   grep -qx "$f" "$scratch/packed" || fail "$f is not in the package"
 done
 
