@@ -374,16 +374,18 @@ std::vector<LineSlip> LineSlips(std::string_view bytes, const std::vector<Line>&
         comments.changes.push_back({l.start + *c, l.textEnd, {}});
       }
     }
-    const bool opens = utf8 ? t.starts_with("\xE2\x80\x9C") : t.starts_with("\x93");
-    const bool closes = utf8 ? t.ends_with("\xE2\x80\x9D") : t.ends_with("\x94");
-    const std::size_t quoteBytes = utf8 ? 3 : 1;
-    if (opens && closes && t.size() > 2 * quoteBytes)
-      curly.changes.push_back({from, to, "\"" + std::string(t.substr(quoteBytes, t.size() - 2 * quoteBytes)) + "\""});
+    // “…” in UTF-8, in code page 932, or as Windows-1252's single bytes.
+    std::size_t open = 0, close = 0;
+    if (utf8 && t.starts_with("\xE2\x80\x9C") && t.ends_with("\xE2\x80\x9D")) open = close = 3;
+    if (!utf8 && t.starts_with("\x81\x67") && t.ends_with("\x81\x68")) open = close = 2;
+    if (!utf8 && t.starts_with("\x93") && t.ends_with("\x94")) open = close = 1;
+    if (open > 0 && t.size() > open + close && t.substr(open, t.size() - open - close).find('"') == std::string_view::npos)
+      curly.changes.push_back({from, to, "\"" + std::string(t.substr(open, t.size() - open - close)) + "\""});
     if (n > lastLine) continue;
     if (const auto w = WithoutThousands(t)) slips.push_back({Repair::Op::ThousandsSeparator, {{from, to, *w}}});
     // A text with a comma: not quoted, and some part of it no number.
-    if (!t.empty() && t[0] != '"' && t.find('"') == std::string_view::npos && t.find(',') != std::string_view::npos &&
-        !NumbersOnly(t))
+    if (open == 0 && !t.empty() && t[0] != '"' && t.find('"') == std::string_view::npos &&
+        t.find(',') != std::string_view::npos && !NumbersOnly(t))
       slips.push_back({Repair::Op::QuoteText, {{from, to, "\"" + std::string(t) + "\""}}});
   }
   // A line pasted above the title: the first, unless a byte-order mark is all it has.
@@ -546,6 +548,15 @@ Repair FindRepair(StageFieldReader& reader, const GameState& before) {
       // values, or lines that start in the middle of a record, has most likely only shifted
       // the fields into some other fit.
       if (Oddities(*scratch, firstRecord, t.op == Repair::Op::InsertValue ? &role : nullptr) > 0) continue;
+      // Fields left unread after message 5: a stage meant so ends there.
+      const std::size_t edited = fields.size() + (t.edit.op == Op::Insert ? 1 : 0) - (t.edit.op == Op::Insert ? 0 : 1);
+      const std::size_t readTo = reader.listIndex();
+      bool leftOver = false;
+      for (std::size_t i = readTo; i < edited && !leftOver; ++i) {
+        const std::size_t o = (t.edit.op == Op::Insert ? i - 1 : i + 1);
+        leftOver = o < fields.size() && (fields[o].quoted || !reader.Raw(fields[o]).empty());
+      }
+      if (leftOver) continue;
       const auto offsetOf = [&](std::size_t i) {
         std::size_t o = i;
         if ((t.edit.op == Op::Remove || t.edit.op == Op::Join) && i > k) o = i + 1;
@@ -618,6 +629,10 @@ Repair FindRepair(StageFieldReader& reader, const GameState& before) {
     work += static_cast<long>(trialRoles.size());
     if (work > kWorkBudget) return {};
     if (!loads || Oddities(*state, 0, nullptr) > 0) continue;
+    bool leftOver = false;
+    for (std::size_t i = mended.listIndex(); i < mendedList.fields.size() && !leftOver; ++i)
+      leftOver = mendedList.fields[i].quoted || !mended.Raw(mendedList.fields[i]).empty();
+    if (leftOver) continue;
     const std::vector<Line> mendedLines = LinesOf(edited);
     const auto offsetOf = [&](std::size_t i) {
       return i < mendedList.fields.size() ? mendedList.fields[i].start : mendedList.endOffset;
