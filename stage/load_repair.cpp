@@ -182,6 +182,12 @@ Repair::Edit EditFor(std::string_view bytes, const StageFieldReader::FieldList& 
       break;
     case Repair::Op::InsertEnd:
       put("4");
+      // In front of a record that starts a line, the 4 gets a line of its own, ended as the
+      // line before it is.
+      if (!atEnd && edit.offset > 0 && (bytes[edit.offset - 1] == '\n' || bytes[edit.offset - 1] == '\r')) {
+        const bool crlf = edit.offset > 1 && bytes[edit.offset - 2] == '\r' && bytes[edit.offset - 1] == '\n';
+        edit.inserted = "4" + std::string(crlf ? "\r\n" : std::string(1, bytes[edit.offset - 1]));
+      }
       break;
     case Repair::Op::InsertValue:
       // At the end of the file only a quoted empty text is a field of its own.

@@ -204,7 +204,7 @@ TEST(Diagnostics, EachSuggestionCarriesAnEditThatMakesTheFileLoad) {
   ASSERT_FALSE(ReadStageBytes(Join(ExampleLines()), example));
   using Op = Repair::Op;
   const std::vector<EditCase> cases = {
-      {"ClosingFourMissing", With(10, "", true), Op::InsertEnd, "", "4,", true},
+      {"ClosingFourMissing", With(10, "", true), Op::InsertEnd, "", "4\r\n", true},
       {"TrailingComma", With(8, "1,2,0,0,100,"), Op::Remove, ",", "", true},
       {"CommaBeforeTheLineEnd", With(12, "3,200,100,0,20,"), Op::Remove, ",", "", true},
       {"OneValueTooManyAtTheStepsEnd", With(9, "1,-2,0,0,100,0"), Op::Remove, ",0", "", true},
