@@ -14,9 +14,10 @@
 
 namespace tovarin {
 
-// One field put in or taken out with which the whole file loads: where the slip most likely
-// began, found by trying each such repair from the failing record (or the one before) up to
-// where reading stopped. Op None when no single repair loads the file.
+// The one change with which the whole file loads and reads as a stage is meant to, offered
+// only when it is clearly the likely meaning: a field put in or taken out from the failing
+// record (or the one before) up to where reading stopped, or a slip of writing mended where
+// it stands. Op None when no change, or more than one, would do.
 struct Repair {
   enum class Op : std::uint8_t {
     None,
@@ -24,13 +25,26 @@ struct Repair {
     InsertValue,  // a value (in the field `field`)
     Remove,       // the field as written, `value`, read as `field`
     DecimalComma, // `written` is one number written with a decimal comma; `meant` with a point
+    // The slips below are mended on their lines: `written` is the first such line as written,
+    // `meant` as mended, `moreLines` how many other lines the same edit mends.
+    ThousandsSeparator,  // "1,000" for 1000
+    QuoteText,           // a title or message (`field`) holding a comma, written without quotes
+    StraightQuotes,      // a text in curly quotes (“…”) for straight ones
+    HalfWidth,           // full-width digits, 、，－ or spaces among the numbers
+    RemoveComment,       // comment lines ('… or #…) or comments at a line's end
+    RemoveHeader,        // a line pasted above the title
+    DropPercent,         // "90%" for a threshold of 90
+    // One value too many somewhere in one step (`field`), but which of them cannot be told:
+    // no edit is carried, the maker chooses.
+    RemoveWithinStep,
   };
   Op op = Op::None;
   int line = 0;  // where the value goes or the field to remove starts
   int column = 0;
   FieldId field{};  // the loader's field at that place
   Finding value;    // Remove: the field as written (a value or an empty field)
-  std::string written, meant;  // DecimalComma: "60,5" and "60.5"
+  std::string written, meant;  // DecimalComma: "60,5" and "60.5"; the slips mended on their lines
+  int moreLines = 0;
   // InsertValue: the value fits anywhere from `field` up to `lastField` (the same for one
   // place), which starts at lastLine, lastColumn.
   FieldId lastField{};
@@ -38,7 +52,8 @@ struct Repair {
   int lastColumn = 0;
 
   // The change to the file's bytes: at byte `offset`, `removed` gives way to `inserted`.
-  // For InsertValue the inserted bytes hold an empty field: its value is the maker's to write.
+  // For InsertValue the inserted bytes hold an empty field: its value is the maker's to write;
+  // RemoveWithinStep carries none (see complete()).
   struct Edit {
     std::size_t offset = 0;
     std::string removed;
@@ -52,6 +67,10 @@ struct Repair {
     return op == Op::InsertValue && field.inStep() && lastField.inStep() && lastField.number == field.number &&
            lastField.step == field.step;
   }
+
+  // Whether making the edit gives the stage that was meant, with nothing left for the maker
+  // to write or choose: what `check --fix` applies.
+  bool complete() const { return op != Op::None && op != Op::InsertValue && op != Op::RemoveWithinStep; }
 
   friend bool operator==(const Repair&, const Repair&) = default;
 };

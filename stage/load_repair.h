@@ -19,9 +19,13 @@ namespace tovarin {
 bool TrialLoad(StageFieldReader& reader, GameState& state, int fromObject, int fromStep,
                std::vector<FieldId>* roles);
 
-// The earliest single repair with which the whole file loads and reads as a stage is meant
-// to (no hit points or durations below 1, kinds other than 1 to 3, rising thresholds, ...
-// from the searched records on), a decimal comma first; Op None when none does, or when the search would need more than a fixed amount of work (so the
+// The one repair with which the whole file loads and reads as a stage is meant to (no hit
+// points or durations below 1, ammunition for the hits needed, texts where texts belong,
+// each line starting a record or step, ... from the searched records on): a field put in or
+// taken out, a decimal comma, or a slip of writing mended on its lines (a thousands
+// separator, a text with a comma left unquoted, full-width numbers, comments, a header, a
+// percent sign). Op None when none does, when two give different stages (the likely meaning
+// cannot be told), or when the search would need more than a fixed amount of work (so the
 // answer is the same on every machine). `before` is the state the load started from. The
 // reader is left reading its bytes again.
 Repair FindRepair(StageFieldReader& reader, const GameState& before);

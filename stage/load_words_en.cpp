@@ -121,6 +121,14 @@ std::string EnglishLoadWords::Characters(const CharacterNote& n) const {
   return what + ": without it the field reads " + (n.meant.empty() ? "as empty" : n.meant);
 }
 
+namespace {
+// The same slip mended on other lines too, by the same edit.
+std::string MoreLines(int more) {
+  if (more <= 0) return {};
+  return more == 1 ? " (and on 1 more line like it)" : " (and on " + std::to_string(more) + " more lines like it)";
+}
+}  // namespace
+
 std::string EnglishLoadWords::Suggestion(const Repair& r) const {
   const std::string object = std::to_string(r.field.number);
   switch (r.op) {
@@ -142,6 +150,27 @@ std::string EnglishLoadWords::Suggestion(const Repair& r) const {
       return Found(r.value) + " seems to be one value too many; it is read as the " + Field(r.field);
     case Repair::Op::DecimalComma:
       return "\"" + r.written + "\" seems to be one number written with a decimal comma: write " + r.meant;
+    // Slips of writing mended on their lines.
+    case Repair::Op::ThousandsSeparator:
+      return "\"" + r.written + "\" seems to be one number written with a thousands separator: write " + r.meant;
+    case Repair::Op::QuoteText:
+      return "the " + Field(r.field) + " \"" + r.written + "\" holds a comma: write it in double quotes";
+    case Repair::Op::StraightQuotes:
+      return "the " + Field(r.field) + " is in curly quotes (“ ”): write straight double quotes (\") instead" +
+             MoreLines(r.moreLines);
+    case Repair::Op::HalfWidth:
+      return "\"" + r.written + "\" holds full-width (全角) characters among its numbers: write " + r.meant +
+             " in half-width (半角) characters" + MoreLines(r.moreLines);
+    case Repair::Op::RemoveComment:
+      return "\"" + r.written + "\" reads as a comment, and a stage file has none: take it out" + MoreLines(r.moreLines);
+    case Repair::Op::RemoveHeader:
+      return "\"" + r.written + "\" reads as a line pasted above the title: take it out";
+    case Repair::Op::DropPercent:
+      return "\"" + r.written + "\": a threshold is written without a percent sign: write " + r.meant +
+             MoreLines(r.moreLines);
+    case Repair::Op::RemoveWithinStep:
+      return "one value seems to be too many in step " + std::to_string(r.field.step) + " of object " + object +
+             " (a step has five: kind, paramX, paramY, paramAngle, duration)";
   }
   return {};
 }

@@ -171,6 +171,14 @@ std::string JapaneseLoadWords::Characters(const CharacterNote& n) const {
   return what + (n.meant.empty() ? "取り除くと空の項目です" : "取り除くと " + n.meant + " です");
 }
 
+namespace {
+// The same slip mended on other lines too, by the same edit.
+std::string MoreLinesJa(int more) {
+  if (more <= 0) return {};
+  return "（同じような行がほかに " + std::to_string(more) + " 行あります）";
+}
+}  // namespace
+
 std::string JapaneseLoadWords::Suggestion(const Repair& r) const {
   const std::string object = "オブジェクト " + std::to_string(r.field.number);
   switch (r.op) {
@@ -192,6 +200,26 @@ std::string JapaneseLoadWords::Suggestion(const Repair& r) const {
       return Found(r.value) + " が 1 つ余分なようです。" + Spaced(Field(r.field)) + "として読まれています";
     case Repair::Op::DecimalComma:
       return "\"" + r.written + "\" は小数点をコンマで書いた 1 つの数のようです。" + r.meant + " と書きます";
+    // Slips of writing mended on their lines.
+    case Repair::Op::ThousandsSeparator:
+      return "\"" + r.written + "\" は桁区切りのコンマを入れた 1 つの数のようです。" + r.meant + " と書きます";
+    case Repair::Op::QuoteText:
+      return Field(r.field) + " \"" + r.written + "\" にはコンマが入っています。ダブルクォート（\"）で囲みます";
+    case Repair::Op::StraightQuotes:
+      return Field(r.field) + "が “ ” で囲まれています。半角のダブルクォート（\"）で囲みます" + MoreLinesJa(r.moreLines);
+    case Repair::Op::HalfWidth:
+      return "\"" + r.written + "\" の数の中に全角の文字が入っています。半角で " + r.meant + " と書きます" +
+             MoreLinesJa(r.moreLines);
+    case Repair::Op::RemoveComment:
+      return "\"" + r.written + "\" はコメントのようですが、ステージファイルにコメントは書けません。取り除きます" +
+             MoreLinesJa(r.moreLines);
+    case Repair::Op::RemoveHeader:
+      return "\"" + r.written + "\" はタイトルの前に貼り付けられた行のようです。取り除きます";
+    case Repair::Op::DropPercent:
+      return "\"" + r.written + "\" のしきい値には % を付けません。" + r.meant + " と書きます" + MoreLinesJa(r.moreLines);
+    case Repair::Op::RemoveWithinStep:
+      return object + " の動き " + std::to_string(r.field.step) +
+             " の値が 1 つ多いようです（動きは、動きの種類、X、Y、角度、時間の 5 項目です）";
   }
   return {};
 }

@@ -70,6 +70,7 @@ struct Slip {
   int line;
   std::string english;   // a part of the English text
   std::string japanese;  // a part of the Japanese text
+  Repair::Op fix = Repair::Op::None;  // Found: the repair offered beside the note
 };
 
 std::vector<Slip> Slips() {
@@ -84,10 +85,12 @@ std::vector<Slip> Slips() {
        "空の項目が 1 つ余分なようです（コンマが多いか、空行があります）"},
       {"MissingHeadValue", With(3, "", true), Said::Suggestion, 2, "a value seems to be missing between here",
        "までのどこかで、値が 1 つ抜けているようです"},
-      {"MissingHitPoints", With(7, "1,60,80"), Said::Suggestion, 7, "a value seems to be missing between here (the hit points of object 1)",
-       "ここ（オブジェクト 1 の耐久力）から"},
-      {"OneValueTooManyInAStep", With(9, "1,-2,0,0,0,100"), Said::Suggestion, 9, "\"-2\" seems to be one value too many",
-       "\"-2\" が 1 つ余分なようです。オブジェクト 1 の動き 2 の X として読まれています"},
+      // 60 hit points (and x 80) would need more than the 40 shots: the hit points are missing.
+      {"MissingHitPoints", With(7, "1,60,80"), Said::Suggestion, 7, "a value for the hit points of object 1 seems to be missing here",
+       "オブジェクト 1 の耐久力"},
+      // Taking out -2 or a 0 loads alike: which one is too many only its maker knows.
+      {"OneValueTooManyInAStep", With(9, "1,-2,0,0,0,100"), Said::Suggestion, 9,
+       "one value seems to be too many in step 2 of object 1", "オブジェクト 1 の動き 2 の値が 1 つ多いようです"},
       {"DecimalCommaInX", With(7, "1,3,60,5,80"), Said::Suggestion, 7,
        "\"60,5\" seems to be one number written with a decimal comma: write 60.5",
        "\"60,5\" は小数点をコンマで書いた 1 つの数のようです。60.5 と書きます"},
@@ -99,11 +102,13 @@ std::vector<Slip> Slips() {
       {"LastMessageMissing", With(23, "", true), Said::Suggestion, 23, "a value for the message 5 seems to be missing here",
        "ここに評価メッセージ 5 の値が抜けているようです"},
       {"FullWidthDigits", With(7, "1,３,60,80"), Said::Found, 7, "\"３\" (full-width (全角) digits: write 3 in half-width (半角) characters)",
-       "\"３\"（全角の数字が入っています。値は半角で 3 と書きます）"},
+       "\"３\"（全角の数字が入っています。値は半角で 3 と書きます）", Repair::Op::HalfWidth},
       {"FullWidthComma", With(7, "1，3,60,80"), Said::Found, 7, "a full-width comma: write 1,3 in half-width",
-       "全角のコンマが入っています。値は半角で 1,3 と書きます"},
-      {"FullWidthMinus", With(9, "1,－2,0,0,100"), Said::Found, 9, "a full-width minus sign: write -2", "全角のマイナスが入っています。値は半角で -2 と書きます"},
-      {"FullWidthSpace", With(7, "1,　3,60,80"), Said::Found, 7, "a full-width space: write 3", "全角のスペースが入っています。値は半角で 3 と書きます"},
+       "全角のコンマが入っています。値は半角で 1,3 と書きます", Repair::Op::HalfWidth},
+      {"FullWidthMinus", With(9, "1,－2,0,0,100"), Said::Found, 9, "a full-width minus sign: write -2", "全角のマイナスが入っています。値は半角で -2 と書きます",
+       Repair::Op::HalfWidth},
+      {"FullWidthSpace", With(7, "1,　3,60,80"), Said::Found, 7, "a full-width space: write 3", "全角のスペースが入っています。値は半角で 3 と書きます",
+       Repair::Op::HalfWidth},
       {"TabBetweenValues", With(8, "1,2\t0,0,100"), Said::Found, 8, "\"2<TAB>0\" (a tab: values are separated by commas or line ends: 2,0)",
        "\"2<TAB>0\"（タブが入っています。値の区切りはコンマか改行です（2,0））"},
       {"InvisibleCharacter", With(7, "1,\u200b3,60,80"), Said::Found, 7, "\"<U+200B>3\" (an invisible character U+200B: without it the field reads 3)",
@@ -161,7 +166,7 @@ TEST_P(Diagnostics, PointAtTheSlipInBothLanguages) {
     EXPECT_NE(japanese.find("修正案: " + std::to_string(c.line) + " 行目 "), std::string::npos) << japanese;
   } else {
     EXPECT_EQ(failure->line, c.line) << details;
-    EXPECT_EQ(failure->repair.op, Repair::Op::None) << details;
+    EXPECT_EQ(failure->repair.op, c.fix) << details;
   }
   EXPECT_NE(details.find(c.english), std::string::npos) << details;
   EXPECT_NE(japanese.find(c.japanese), std::string::npos) << japanese;
@@ -199,10 +204,10 @@ TEST(Diagnostics, EachSuggestionCarriesAnEditThatMakesTheFileLoad) {
   ASSERT_FALSE(ReadStageBytes(Join(ExampleLines()), example));
   using Op = Repair::Op;
   const std::vector<EditCase> cases = {
-      {"ClosingFourMissing", With(10, "", true), Op::InsertEnd, "", "4,", true},
+      {"ClosingFourMissing", With(10, "", true), Op::InsertEnd, "", "4\r\n", true},
       {"TrailingComma", With(8, "1,2,0,0,100,"), Op::Remove, ",", "", true},
       {"CommaBeforeTheLineEnd", With(12, "3,200,100,0,20,"), Op::Remove, ",", "", true},
-      {"OneValueTooMany", With(9, "1,-2,0,0,0,100"), Op::Remove, "-2,", "", false},
+      {"OneValueTooManyAtTheStepsEnd", With(9, "1,-2,0,0,100,0"), Op::Remove, ",0", "", true},
       {"DecimalComma", With(7, "1,3,60,5,80"), Op::DecimalComma, "60,5", "60.5", false},
       {"DecimalCommaInAThreshold", With(18, "70,5"), Op::DecimalComma, "70,5", "70.5", false},
       {"ValueMissingInAStep", With(8, "1,2,0,100"), Op::InsertValue, "", ",", false},

@@ -9,6 +9,7 @@
 #include <ostream>
 
 #include "core/reach.h"
+#include "output_file.h"
 #include "solve.h"
 #include "solver/reach.h"
 #include "stage_run.h"
@@ -191,22 +192,74 @@ std::vector<Warning> Warnings(const StageFile& f, std::int32_t shotsNeeded, cons
   return w;
 }
 
+// A file that did not load: where and why, the suggestion, the encoding.
+void PrintRefused(std::ostream& out, const std::string& path, const LoadFailure& failure) {
+  PrintFailure(out, path, failure);
+  const LoadWords& words = ToolLoadWords();
+  if (const std::string s = words.Suggestion(failure.repair); !s.empty())
+    out << path << ':' << failure.repair.line << ':' << failure.repair.column << ": "
+        << Tr("Check", "suggestion: %1").arg(s) << '\n';
+  if (failure.encoding)
+    out << path << ':' << failure.encoding->line << ":1: "
+        << Tr("Check", "warning: %1").arg(words.EncodingWarning(*failure.encoding)) << '\n';
+}
+
 }  // namespace
+
+int RunFix(const FixOptions& options, std::ostream& out, std::ostream& err) {
+  const std::string& path = options.file;
+  // Where the result may not go is said before anything is read.
+  if (!options.inPlace && OutputRefused(options.output, {path}, Made::Stage, err)) return 1;
+  const StageFileContents read = StageFieldReader::ReadFile(path);
+  const auto f = ReadStage(path, &read);
+  if (!f->failure) {
+    out << path << ": " << Tr("Check", "OK: it loads as it is, nothing to fix") << '\n';
+    return 1;
+  }
+  const LoadFailure& failure = *f->failure;
+  PrintRefused(out, path, failure);
+  const Repair& r = failure.repair;
+  if (!read.opened || r.op == Repair::Op::None) {
+    err << "tovarin-stage: " << Tr("Check", "%1: no repair is offered: nothing written").arg(path) << '\n';
+    return 1;
+  }
+  if (!r.complete()) {
+    err << "tovarin-stage: "
+        << Tr("Check", "%1: the suggestion leaves a value for you to write or choose: nothing written").arg(path) << '\n';
+    return 1;
+  }
+  // Only a file read whole is written back whole.
+  if (read.tooLarge || read.readError != 0 || r.edit.offset + r.edit.removed.size() > read.bytes.size() ||
+      read.bytes.compare(r.edit.offset, r.edit.removed.size(), r.edit.removed) != 0) {
+    err << "tovarin-stage: " << Tr("Check", "%1: the file was not read whole: nothing written").arg(path) << '\n';
+    return 1;
+  }
+  std::string fixed = read.bytes;
+  fixed.replace(r.edit.offset, r.edit.removed.size(), r.edit.inserted);
+  GameState state;
+  if (const auto still = ReadStageBytes(fixed, state)) {
+    err << "tovarin-stage: " << Tr("Check", "%1: the repair does not make it load: nothing written").arg(path) << '\n';
+    return 1;
+  }
+  const auto why = options.inPlace ? WriteInPlace(path, fixed) : WriteOutputFile(options.output, {path}, Made::Stage, fixed);
+  if (why) {
+    err << "tovarin-stage: " << *why << '\n';
+    return 1;
+  }
+  if (options.inPlace) {
+    out << path << ": " << Tr("Check", "repaired in place; the old file is kept as %1~").arg(path) << '\n';
+  } else {
+    out << path << ": " << Tr("Check", "repaired, written to %1").arg(options.output) << '\n';
+  }
+  return 0;
+}
 
 int RunCheck(const std::vector<std::string>& files, std::ostream& out, const StageFileContents* read) {
   int status = 0;
   for (const std::string& path : files) {
     const auto f = ReadStage(path, read);
     if (f->failure) {
-      const LoadFailure& failure = *f->failure;
-      PrintFailure(out, path, failure);
-      const LoadWords& words = ToolLoadWords();
-      if (const std::string s = words.Suggestion(failure.repair); !s.empty())
-        out << path << ':' << failure.repair.line << ':' << failure.repair.column << ": "
-            << Tr("Check", "suggestion: %1").arg(s) << '\n';
-      if (failure.encoding)
-        out << path << ':' << failure.encoding->line << ":1: "
-            << Tr("Check", "warning: %1").arg(words.EncodingWarning(*failure.encoding)) << '\n';
+      PrintRefused(out, path, *f->failure);
       status = 1;
       continue;
     }

@@ -29,6 +29,7 @@ using namespace tovarin::stagetool;
 constexpr const char* kUsage = QT_TRANSLATE_NOOP(
     "Usage",
     "usage: tovarin-stage check [--watch] FILE...\n"
+    "       tovarin-stage check --fix (-o FIXED | --in-place) FILE\n"
     "       tovarin-stage preview FILE -o OUT.png [--ticks N] [--scale K] [--watch]\n"
     "       tovarin-stage simulate FILE [--ticks N] [--hold KEY:FROM-TO]... [--plan PLAN]\n"
     "                              [--frame OUT.png] [--trace[=N]]\n"
@@ -139,6 +140,20 @@ constexpr const char* kHelp = QT_TRANSLATE_NOOP(
     "every file loads, 1 when one does not (or a file cannot be read or written), 2 for\n"
     "wrong usage. solve: 0 when a clear was found, 1 when none was.\n");
 
+constexpr const char* kFixHelp = QT_TRANSLATE_NOOP(
+    "FixHelp",
+    "tovarin-stage check --fix -o FIXED FILE\n"
+    "tovarin-stage check --fix --in-place FILE\n"
+    "  For a FILE that does not load, makes the one repair check suggests and writes the\n"
+    "  result to FIXED (or, with --in-place, over FILE, keeping the old file as FILE~), in\n"
+    "  the file's own encoding and line ends: only the bytes the suggestion names change.\n"
+    "  A suggestion is given only when one repair is clearly the likely meaning: when two\n"
+    "  repairs would give different stages, none is. FIXED is never FILE itself (that takes\n"
+    "  --in-place), and is written as preview writes its picture: whole or not at all.\n"
+    "  Exit status 0 when a repair was written and the result loads; 1 when none was offered,\n"
+    "  when the suggestion leaves a value for you to write or choose (a value missing, one too\n"
+    "  many in a step), when FILE loads as it is, or when writing failed.\n");
+
 // Qt's note that it picked a runtime folder itself says nothing to a user of this tool.
 QtMessageHandler qtHandler = nullptr;
 void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
@@ -196,6 +211,8 @@ struct Command {
   PreviewOptions preview;
   SimulateOptions simulate;
   SolveOptions solve;
+  FixOptions fix;
+  bool fixing = false;
   bool haveTicks = false;
   // "--trace 5" where a file 5 exists: a likely --trace=5, named should the files not add up.
   std::string spacedValue;
@@ -227,6 +244,13 @@ const Option kOptions[] = {
     {"--scale", "", kPreview, Takes::Value,
      [](Command& c, const std::string& v) { c.preview.scale = ParseInt(v, "--scale", 1, 16); }},
     {"--watch", "", kCheck | kPreview, Takes::Nothing, [](Command& c, const std::string&) { c.watch = true; }},
+    {"--fix", "", kCheck, Takes::Nothing, [](Command& c, const std::string&) { c.fixing = true; }},
+    {"--output", "-o", kCheck, Takes::Value,
+     [](Command& c, const std::string& v) {
+       if (v.empty()) throw UsageError{Tr("Usage", "--output wants a file name")};
+       c.fix.output = v;
+     }},
+    {"--in-place", "", kCheck, Takes::Nothing, [](Command& c, const std::string&) { c.fix.inPlace = true; }},
     {"--ticks", "", kSimulate, Takes::Value,
      [](Command& c, const std::string& v) { c.simulate.ticks = ParseInt(v, "--ticks", 0, 10000000); }},
     {"--hold", "", kSimulate | kPlan, Takes::Value,
@@ -361,6 +385,17 @@ Command Parse(int argc, char** argv) {
     case kCheck:
       if (c.files.empty()) throw UsageError{Tr("Usage", "check wants at least one FILE")};
       if (c.watch && c.files.size() != 1) throw UsageError{Tr("Usage", "check --watch wants exactly one FILE")};
+      if (!c.fixing && (!c.fix.output.empty() || c.fix.inPlace))
+        throw UsageError{Tr("Usage", "-o and --in-place go with check --fix")};
+      if (c.fixing) {
+        if (c.watch) throw UsageError{Tr("Usage", "check --fix does not go with --watch")};
+        if (c.files.size() != 1) throw UsageError{Tr("Usage", "check --fix wants exactly one FILE")};
+        if (c.fix.output.empty() && !c.fix.inPlace) throw UsageError{Tr("Usage", "check --fix wants -o FIXED or --in-place")};
+        // "-o STAGE --in-place" says twice where it goes; any other -o with it, two places.
+        if (c.fix.inPlace && !c.fix.output.empty() && c.fix.output != c.files[0])
+          throw UsageError{Tr("Usage", "check --fix --in-place writes FILE itself, not -o %1").arg(c.fix.output)};
+        c.fix.file = c.files[0];
+      }
       break;
     case kPreview:
       if (c.files.size() != 1) throw UsageError{Tr("Usage", "preview wants exactly one FILE")};
@@ -405,7 +440,7 @@ int main(int argc, char** argv) {
     const std::string_view a = argv[i];
     if (a == "--") break;
     if (a == "-h" || a == "--help") {
-      std::cout << Tr("Usage", kUsage) << '\n' << Tr("Help", kHelp);
+      std::cout << Tr("Usage", kUsage) << '\n' << Tr("Help", kHelp) << '\n' << Tr("FixHelp", kFixHelp);
       return FinishStandardOutput(0, std::cerr);
     }
   }
@@ -439,7 +474,11 @@ int main(int argc, char** argv) {
   int status = 2;
   switch (command.kind) {
     case kCheck:
-      if (command.watch) {
+      if (command.fixing) {
+        // The fixed stage may go to standard output: the report then goes to the errors'.
+        std::ostream& report = !command.fix.inPlace && ReachesStandardOutput(command.fix.output) ? std::cerr : std::cout;
+        status = RunFix(command.fix, report, std::cerr);
+      } else if (command.watch) {
         status = WatchFile(command.files[0], [&](const tovarin::StageFileContents& read) {
           ClearTerminal();
           RunCheck(command.files, std::cout, &read);

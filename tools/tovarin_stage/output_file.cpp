@@ -52,6 +52,7 @@ std::optional<std::string> WriteStandardOutput(Made what, std::string_view bytes
   std::fflush(stdout);
   if (auto why = WriteAll(STDOUT_FILENO, bytes))
     return (what == Made::Picture ? Tr("Output", "cannot write the picture to standard output: %1")
+            : what == Made::Stage ? Tr("Output", "cannot write the stage to standard output: %1")
                                   : Tr("Output", "cannot write the plan to standard output: %1"))
         .arg(*why)
         .str();
@@ -232,6 +233,9 @@ std::optional<std::string> IsAnInput(const std::string& output, const struct sta
     struct stat read;
     if (::stat(input.name.c_str(), &read) != 0 || !SameFile(read, target)) continue;
     const bool stage = input.kind == Input::Kind::Stage;
+    if (what == Made::Stage)
+      return Tr("Output", "will not write %1: it is the stage file %2 (to mend it where it is, add --in-place)")
+          .arg(output).arg(input.name).str();
     Phrase message = what == Made::Picture
                          ? (stage ? Tr("Output", "will not write %1: it is the stage file %2 and the picture would replace it")
                                   : Tr("Output", "will not write %1: it is the plan file %2 and the picture would replace it"))
@@ -316,6 +320,52 @@ std::optional<std::string> WriteOutputFile(const std::string& output, const std:
   if (auto why = RefuseOutput(output, inputs, what)) return why;
   if (ReachesStandardOutput(output)) return WriteStandardOutput(what, bytes);
   return WriteReplacing(output, bytes);
+}
+
+std::optional<std::string> WriteInPlace(const std::string& stage, std::string_view bytes) {
+  if (auto why = RefuseOutput(stage, {}, Made::Stage)) return why;
+  if (ReachesStandardOutput(stage)) return Tr("Output", "will not write %1 in place: it is standard output").arg(stage).str();
+  const std::string target = FinalPath(stage);
+  const std::string backup = target + "~";
+  // The old file itself becomes the backup (a second name for it, put in place at once), so
+  // it is kept exactly, permissions and all; where the file system has no such names, a copy.
+  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device random;
+  bool linked = false;
+  for (int attempt = 0; attempt < 100 && !linked; ++attempt) {
+    std::string name = FolderOf(target) + "/.tovarin-stage-";
+    for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+    if (::link(target.c_str(), name.c_str()) == 0) {
+      if (::rename(name.c_str(), backup.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(name.c_str());
+        return Tr("Output", "cannot keep %1: %2").arg(backup).arg(Reason(error)).str();
+      }
+      linked = true;
+    } else if (errno != EEXIST) {
+      break;
+    }
+  }
+  if (!linked) {
+    std::string old;
+    const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Tr("Output", "cannot keep %1: %2").arg(backup).arg(Reason(errno)).str();
+    char buffer[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        const int error = errno;
+        ::close(fd);
+        return Tr("Output", "cannot keep %1: %2").arg(backup).arg(Reason(error)).str();
+      }
+      if (n == 0) break;
+      old.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    if (auto why = WriteReplacing(backup, old)) return why;
+  }
+  return WriteReplacing(stage, bytes);
 }
 
 bool OutputRefused(const std::string& output, const std::vector<Input>& inputs, Made what, std::ostream& err) {

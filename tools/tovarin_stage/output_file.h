@@ -26,7 +26,7 @@ struct Input {
 };
 
 // What an output holds, for the messages that name it.
-enum class Made { Picture, Plan };
+enum class Made { Picture, Plan, Stage };
 
 // Why a file of this mode (st_mode) is no regular file: "it is a folder, ...".
 std::string NotARegularFile(unsigned mode);
@@ -55,6 +55,12 @@ std::optional<std::string> RefuseOutput(const std::string& output, const std::ve
 // file, is returned.
 std::optional<std::string> WriteOutputFile(const std::string& output, const std::vector<Input>& inputs, Made what,
                                            std::string_view bytes);
+
+// Writes `bytes` over the stage file `stage` in one step (a new file takes its place only once
+// every byte is on disk, with its owner and permissions), keeping the file it replaces as
+// `stage~` (next to the file a link leads to). Nothing is changed on failure but, at most,
+// the old `stage~`; the reason is returned.
+std::optional<std::string> WriteInPlace(const std::string& stage, std::string_view bytes);
 
 // The same two for the commands: the reason goes to `err` after the tool's name.
 // true when `output` must not be written.

@@ -4,6 +4,34 @@
 <context>
     <name>Check</name>
     <message>
+        <source>OK: it loads as it is, nothing to fix</source>
+        <translation>OK: このままで読み込めます。修正するものはありません</translation>
+    </message>
+    <message>
+        <source>%1: no repair is offered: nothing written</source>
+        <translation>%1: 修正案がないため、何も書き込みませんでした</translation>
+    </message>
+    <message>
+        <source>%1: the suggestion leaves a value for you to write or choose: nothing written</source>
+        <translation>%1: 修正案には、あなたが書き入れるか選ぶ値が残っているため、何も書き込みませんでした</translation>
+    </message>
+    <message>
+        <source>%1: the file was not read whole: nothing written</source>
+        <translation>%1: ファイルを最後まで読めなかったため、何も書き込みませんでした</translation>
+    </message>
+    <message>
+        <source>%1: the repair does not make it load: nothing written</source>
+        <translation>%1: 修正しても読み込めないため、何も書き込みませんでした</translation>
+    </message>
+    <message>
+        <source>repaired in place; the old file is kept as %1~</source>
+        <translation>その場で修正しました。元のファイルは %1~ として残してあります</translation>
+    </message>
+    <message>
+        <source>repaired, written to %1</source>
+        <translation>修正して %1 に書き込みました</translation>
+    </message>
+    <message>
         <source>%1 tick</source>
         <translation>%1 ティック</translation>
     </message>
@@ -201,6 +229,37 @@
     <message>
         <source>hint: %1</source>
         <translation>ヒント: %1</translation>
+    </message>
+</context>
+<context>
+    <name>FixHelp</name>
+    <message>
+        <source>tovarin-stage check --fix -o FIXED FILE
+tovarin-stage check --fix --in-place FILE
+  For a FILE that does not load, makes the one repair check suggests and writes the
+  result to FIXED (or, with --in-place, over FILE, keeping the old file as FILE~), in
+  the file's own encoding and line ends: only the bytes the suggestion names change.
+  A suggestion is given only when one repair is clearly the likely meaning: when two
+  repairs would give different stages, none is. FIXED is never FILE itself (that takes
+  --in-place), and is written as preview writes its picture: whole or not at all.
+  Exit status 0 when a repair was written and the result loads; 1 when none was offered,
+  when the suggestion leaves a value for you to write or choose (a value missing, one too
+  many in a step), when FILE loads as it is, or when writing failed.
+</source>
+        <translation>tovarin-stage check --fix -o 修正後ファイル ファイル
+tovarin-stage check --fix --in-place ファイル
+  読み込めないファイルに、check が示す修正案をひとつだけ当て、その結果を修正後
+  ファイルに書き込みます（--in-place では元のファイルに上書きし、元のファイル
+  は ファイル~ として残します）。文字コードと改行はファイルのままで、変わるの
+  は修正案が示すバイトだけです。
+  修正案は、ひとつの修正がはっきりと意図どおりと言えるときにだけ示します。違う
+  ステージになる修正が二つあれば、どちらも示しません。修正後ファイルがファイル
+  そのものになることはなく（それには --in-place を使います）、preview の画像と
+  同じく、全部書くか何も書かないかのどちらかです。
+  終了コード: 修正を書き込み、その結果が読み込めれば 0。修正案がないとき、修正
+  案にあなたが書き入れるか選ぶ値が残るとき（抜けている値、動きの値が 1 つ多い
+  とき）、ファイルがそのままで読み込めるとき、書き込みに失敗したときは 1。
+</translation>
     </message>
 </context>
 <context>
@@ -421,6 +480,22 @@ tovarin-stage solve ファイル [--ticks N] [--time 秒] [--plan-out 撃ち方�
 </context>
 <context>
     <name>Output</name>
+    <message>
+        <source>cannot write the stage to standard output: %1</source>
+        <translation>ステージを標準出力に書き込めません: %1</translation>
+    </message>
+    <message>
+        <source>will not write %1: it is the stage file %2 (to mend it where it is, add --in-place)</source>
+        <translation>%1 には書き込みません: ステージファイル %2 そのものです（その場で修正するには --in-place を付けます）</translation>
+    </message>
+    <message>
+        <source>will not write %1 in place: it is standard output</source>
+        <translation>%1 はその場では書き込みません: 標準出力です</translation>
+    </message>
+    <message>
+        <source>cannot keep %1: %2</source>
+        <translation>%1 を残せません: %2</translation>
+    </message>
     <message>
         <source>it is a folder, not a regular file</source>
         <translation>フォルダーで、普通のファイルではありません</translation>
@@ -686,6 +761,30 @@ tovarin-stage solve ファイル [--ticks N] [--time 秒] [--plan-out 撃ち方�
 <context>
     <name>Usage</name>
     <message>
+        <source>--output wants a file name</source>
+        <translation>--output にはファイル名が必要です</translation>
+    </message>
+    <message>
+        <source>-o and --in-place go with check --fix</source>
+        <translation>-o と --in-place は check --fix と一緒に使います</translation>
+    </message>
+    <message>
+        <source>check --fix does not go with --watch</source>
+        <translation>check --fix は --watch と一緒には使えません</translation>
+    </message>
+    <message>
+        <source>check --fix wants exactly one FILE</source>
+        <translation>check --fix にはファイルを 1 つだけ指定します</translation>
+    </message>
+    <message>
+        <source>check --fix wants -o FIXED or --in-place</source>
+        <translation>check --fix には -o 修正後ファイル か --in-place が必要です</translation>
+    </message>
+    <message>
+        <source>check --fix --in-place writes FILE itself, not -o %1</source>
+        <translation>check --fix --in-place はファイルそのものに書き込みます（-o %1 ではありません）</translation>
+    </message>
+    <message>
         <source>%1 wants a whole number from %2 to %3, not &quot;%4&quot;</source>
         <translation>%1 には %2〜%3 の整数を書きます（&quot;%4&quot; ではなく）</translation>
     </message>
@@ -751,6 +850,7 @@ tovarin-stage solve ファイル [--ticks N] [--time 秒] [--plan-out 撃ち方�
     </message>
     <message>
         <source>usage: tovarin-stage check [--watch] FILE...
+       tovarin-stage check --fix (-o FIXED | --in-place) FILE
        tovarin-stage preview FILE -o OUT.png [--ticks N] [--scale K] [--watch]
        tovarin-stage simulate FILE [--ticks N] [--hold KEY:FROM-TO]... [--plan PLAN]
                               [--frame OUT.png] [--trace[=N]]
@@ -758,6 +858,7 @@ tovarin-stage solve ファイル [--ticks N] [--time 秒] [--plan-out 撃ち方�
        tovarin-stage --help
 </source>
         <translation>使い方: tovarin-stage check [--watch] ファイル...
+       tovarin-stage check --fix (-o 修正後ファイル | --in-place) ファイル
        tovarin-stage preview ファイル -o 出力.png [--ticks N] [--scale K]
                              [--watch]
        tovarin-stage simulate ファイル [--ticks N] [--hold キー:開始-終了]...
