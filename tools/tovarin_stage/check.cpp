@@ -24,10 +24,7 @@ constexpr const char* kSpriteNames[kSpriteCount] = {
     QT_TRANSLATE_NOOP("Sprite", "snow crystal"), QT_TRANSLATE_NOOP("Sprite", "warning disc"),
     QT_TRANSLATE_NOOP("Sprite", "sun badge"),    QT_TRANSLATE_NOOP("Sprite", "small star")};
 
-struct Warning {
-  FieldPosition at;
-  std::string text;
-};
+using Warning = CheckWarning;
 
 std::string Ticks(int n) { return (n == 1 ? Tr("Check", "%1 tick") : Tr("Check", "%1 ticks")).arg(n); }
 
@@ -35,6 +32,8 @@ std::string Of(int i) { return " of object " + std::to_string(i); }
 std::string StepField(const char* name, int j, int i) {
   return std::string(name) + " of step " + std::to_string(j) + Of(i);
 }
+
+}  // namespace
 
 std::string DescribeStep(const MotionStep& m) {
   const std::string xy = "(" + std::to_string(m.paramX) + ", " + std::to_string(m.paramY) + ")";
@@ -50,6 +49,8 @@ std::string DescribeStep(const MotionStep& m) {
       return Tr("Check", "kind %1 (no motion) for %2").arg(m.kind).arg(duration);
   }
 }
+
+namespace {
 
 // What an object does on a step that never ends.
 std::string ForGood(const MotionStep& m) {
@@ -193,6 +194,13 @@ std::vector<Warning> Warnings(const StageFile& f, std::int32_t shotsNeeded, cons
 
 }  // namespace
 
+std::vector<CheckWarning> CheckWarnings(const StageFile& f, std::int32_t shotsNeeded, const QuickSearch& quick) {
+  std::vector<CheckWarning> w = Warnings(f, shotsNeeded, quick);
+  // The search's own word comes last, at the object count.
+  if (quick.warning) w.push_back({f.at("object count"), *quick.warning});
+  return w;
+}
+
 int RunCheck(const std::vector<std::string>& files, std::ostream& out, const StageFileContents* read) {
   int status = 0;
   for (const std::string& path : files) {
@@ -215,12 +223,8 @@ int RunCheck(const std::vector<std::string>& files, std::ostream& out, const Sta
     PrintSummary(out, *f, shotsNeeded);
     const QuickSearch quick = QuickSolve(f->state);
     out << "  " << quick.note << '\n';
-    for (const Warning& w : Warnings(*f, shotsNeeded, quick))
+    for (const Warning& w : CheckWarnings(*f, shotsNeeded, quick))
       out << path << ':' << w.at.line << ':' << w.at.column << ": " << Tr("Check", "warning: %1").arg(w.text) << '\n';
-    if (quick.warning) {
-      const FieldPosition at = f->at("object count");
-      out << path << ':' << at.line << ':' << at.column << ": " << Tr("Check", "warning: %1").arg(*quick.warning) << '\n';
-    }
   }
   return status;
 }

@@ -12,6 +12,7 @@
 
 #include "app/standard_descriptors.h"
 #include "check.h"
+#include "lsp/lsp_server.h"
 #include "core/game.h"
 #include "output_file.h"
 #include "preview.h"
@@ -401,6 +402,8 @@ int main(int argc, char** argv) {
   tovarin::app::ReserveStandardDescriptors();
   tovarin::app::ReportBrokenPipes();
   InstallTranslation();
+  // The language server speaks JSON-RPC on its standard input and output, and nothing else.
+  if (argc == 2 && std::string_view(argv[1]) == "lsp") return tovarin::stagetool::RunLsp(STDIN_FILENO, STDOUT_FILENO);
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
     if (a == "--") break;
