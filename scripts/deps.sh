@@ -20,6 +20,8 @@ tests=(
   xvfb xauth xdotool x11-apps x11-utils x11-xserver-utils
   pulseaudio pulseaudio-utils weston qt6-wayland
   libx11-dev libxtst-dev libxdamage-dev
+  # a real client for the stage language server's test
+  neovim
 )
 # Checking the installed files and the Debian package.
 packaging=(

@@ -75,6 +75,13 @@ std::pair<std::size_t, std::size_t> FailureRange(const StageView& view) {
   return FieldAt(view, std::min(f.offset, view.text.size()));
 }
 
+// Where the suggestion edits: the bytes it replaces, or the field where it puts something in.
+std::pair<std::size_t, std::size_t> RepairRange(const StageView& view) {
+  const Repair::Edit& e = view.file->failure->repair.edit;
+  if (!e.removed.empty()) return {e.offset, e.offset + e.removed.size()};
+  return FieldAt(view, e.offset);
+}
+
 }  // namespace
 
 QJsonObject ToJson(TextPosition p) { return QJsonObject{{"line", p.line}, {"character", p.character}}; }
@@ -123,7 +130,18 @@ QJsonArray Diagnostics(const StageView& view, const TextLines& lines) {
       text << "  " << Tr("Check", "suggestion: %1").arg(s) << '\n';
     std::string message = text.str();
     while (!message.empty() && message.back() == '\n') message.pop_back();
-    out.append(Diagnostic(lines, FailureRange(view), kError, message));
+    // Reading stops where the file no longer makes sense, often well after the slip: the slip
+    // the suggestion mends gets its own diagnostic, where the quick fix edits.
+    const auto failed = FailureRange(view);
+    if (RepairApplies(view, failure.repair) && RepairRange(view) != failed) {
+      const QJsonObject slip = Diagnostic(lines, RepairRange(view), kError,
+                                    Tr("Check", "suggestion: %1").arg(words.Suggestion(failure.repair)));
+      if (RepairRange(view) < failed) out.append(slip);
+      out.append(Diagnostic(lines, failed, kError, message));
+      if (!(RepairRange(view) < failed)) out.append(slip);
+    } else {
+      out.append(Diagnostic(lines, failed, kError, message));
+    }
     if (failure.encoding) {
       const std::size_t at = lines.LineStart(failure.encoding->line - 1);
       out.append(Diagnostic(lines, {at, lines.LineEnd(failure.encoding->line - 1)}, kWarning,
@@ -148,18 +166,21 @@ QJsonArray CodeActions(const StageView& view, const TextLines& lines, const QStr
   const Repair::Edit& e = failure->repair.edit;
   // Offered on the lines of the failure and of the edit, where the editor shows them.
   const auto [fs, fe] = FailureRange(view);
-  const int firstLine = std::min(lines.LineOf(fs), lines.LineOf(e.offset));
-  const int lastLine = std::max(lines.LineOf(fe), lines.LineOf(e.offset + e.removed.size()));
+  const auto [rs, re] = RepairRange(view);
+  const int firstLine = std::min(lines.LineOf(fs), lines.LineOf(rs));
+  const int lastLine = std::max(lines.LineOf(fe), lines.LineOf(re));
   if (lines.LineOf(to) < firstLine || lines.LineOf(from) > lastLine) return out;
 
   const QJsonObject edit{{"range", RangeJson(lines, e.offset, e.offset + e.removed.size())},
                          {"newText", Q(e.inserted)}};
-  const QJsonObject diagnostic = Diagnostics(view, lines).first().toObject();
+  QJsonArray diagnostics = Diagnostics(view, lines);
+  for (qsizetype k = diagnostics.size() - 1; k >= 0; --k)
+    if (diagnostics[k].toObject().value("severity").toInt() != kError) diagnostics.removeAt(k);
   out.append(QJsonObject{
       {"title", Q(ToolLoadWords().Suggestion(failure->repair))},
       {"kind", "quickfix"},
       {"isPreferred", true},
-      {"diagnostics", QJsonArray{diagnostic}},
+      {"diagnostics", diagnostics},
       {"edit", QJsonObject{{"changes", QJsonObject{{uri, QJsonArray{edit}}}}}},
   });
   return out;

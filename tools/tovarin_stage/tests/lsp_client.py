@@ -105,6 +105,17 @@ class Server:
         self.notify("textDocument/didChange", {"textDocument": {"uri": uri, "version": version},
                                                "contentChanges": [{"text": text}]})
 
+    def dispose(self):
+        """Ends the server if it still runs, and lets go of its pipes."""
+        if self.proc.poll() is None:
+            self.proc.kill()
+        self.proc.wait()
+        for f in (self.proc.stdin, self.proc.stdout, self.proc.stderr):
+            try:
+                f.close()
+            except (OSError, ValueError):
+                pass
+
     def close(self):
         """shutdown and exit; the exit status."""
         self.call("shutdown")
