@@ -101,7 +101,7 @@ void PrintSummary(std::ostream& out, const StageFile& f, std::int32_t shotsNeede
     out << "    " << Tr("Check", "hit rate below %1: %2").arg(Num(s.rankThresholds[n])).arg(Quote(s.rankMessages[n])) << '\n';
 }
 
-std::vector<Warning> Warnings(const StageFile& f, std::int32_t shotsNeeded, const QuickSearch& quick) {
+std::vector<Warning> Warnings(const StageFile& f, std::int32_t shotsNeeded, const QuickSearch* quick) {
   const GameState& s = f.state;
   std::vector<Warning> w;
   auto warn = [&](const std::string& field, std::string text) { w.push_back({f.at(field), std::move(text)}); };
@@ -110,12 +110,12 @@ std::vector<Warning> Warnings(const StageFile& f, std::int32_t shotsNeeded, cons
   if (ammo < 0 || ammo != std::trunc(ammo)) {
     warn("ammunition", Tr("Check", "ammunition %1 never runs out (only a whole number of 0 or more counts down to 0): "
                                    "the stage cannot be lost").arg(Num(ammo)));
-  } else if (ammo < shotsNeeded) {
+  } else if (quick && ammo < shotsNeeded) {
     // Said as surely as the search below knows it, never against its note.
     const char* text =
-        quick.cleared ? QT_TRANSLATE_NOOP("Check", "ammunition %1 is below the %2 shots needed: only bullets that hit "
+        quick->cleared ? QT_TRANSLATE_NOOP("Check", "ammunition %1 is below the %2 shots needed: only bullets that hit "
                                                    "two objects at once can clear the stage")
-        : quick.impossible == solver::SolveOutcome::Impossible::NoAmmo
+        : quick->impossible == solver::SolveOutcome::Impossible::NoAmmo
             ? QT_TRANSLATE_NOOP("Check", "ammunition %1 is below the %2 shots needed: the stage cannot be cleared")
             : QT_TRANSLATE_NOOP("Check", "ammunition %1 is below the %2 shots needed: the stage cannot be cleared "
                                          "(unless one bullet hits two objects at once)");
@@ -194,10 +194,10 @@ std::vector<Warning> Warnings(const StageFile& f, std::int32_t shotsNeeded, cons
 
 }  // namespace
 
-std::vector<CheckWarning> CheckWarnings(const StageFile& f, std::int32_t shotsNeeded, const QuickSearch& quick) {
+std::vector<CheckWarning> CheckWarnings(const StageFile& f, std::int32_t shotsNeeded, const QuickSearch* quick) {
   std::vector<CheckWarning> w = Warnings(f, shotsNeeded, quick);
   // The search's own word comes last, at the object count.
-  if (quick.warning) w.push_back({f.at("object count"), *quick.warning});
+  if (quick && quick->warning) w.push_back({f.at("object count"), *quick->warning});
   return w;
 }
 
@@ -223,7 +223,7 @@ int RunCheck(const std::vector<std::string>& files, std::ostream& out, const Sta
     PrintSummary(out, *f, shotsNeeded);
     const QuickSearch quick = QuickSolve(f->state);
     out << "  " << quick.note << '\n';
-    for (const Warning& w : CheckWarnings(*f, shotsNeeded, quick))
+    for (const Warning& w : CheckWarnings(*f, shotsNeeded, &quick))
       out << path << ':' << w.at.line << ':' << w.at.column << ": " << Tr("Check", "warning: %1").arg(w.text) << '\n';
   }
   return status;

@@ -17,12 +17,13 @@ struct QuickSearch;
 int RunCheck(const std::vector<std::string>& files, std::ostream& out, const StageFileContents* read = nullptr);
 
 // What check says about a stage that loaded but will not play as meant, each at its field,
-// in file order (the short search's warning last). The language server says the same.
+// in file order (the short search's warning last). The language server says the same. Without
+// `quick`, what needs the short search is left out (the server says the rest at once).
 struct CheckWarning {
   FieldPosition at;
   std::string text;
 };
-std::vector<CheckWarning> CheckWarnings(const StageFile& f, std::int32_t shotsNeeded, const QuickSearch& quick);
+std::vector<CheckWarning> CheckWarnings(const StageFile& f, std::int32_t shotsNeeded, const QuickSearch* quick);
 
 // "shift by (2, -1) for 40 ticks": the motion one step makes.
 std::string DescribeStep(const MotionStep& m);

@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -38,80 +39,99 @@ constexpr auto kDebounce = std::chrono::milliseconds(20);
 
 std::string Json(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString(); }
 
-// Checks documents off the reading thread, one at a time, newest text only: a text replaced
-// while it waits is never checked, and one replaced while it is checked is not published.
+// Checks documents off the reading thread, newest text only: a text replaced while it waits
+// is never checked, and what is found for a replaced text is never published. The load and
+// the warnings go out at once; check's short search, which takes longest, runs on a thread
+// of its own and adds its warnings after, so that a new text never waits for a search.
 class DiagnosticsWorker {
  public:
-  explicit DiagnosticsWorker(Transport& out) : out_(out), thread_([this] { Run(); }) {}
+  explicit DiagnosticsWorker(Transport& out)
+      : out_(out), loads_([this] { Run(waiting_, false); }), searches_([this] { Run(searching_, true); }) {}
   ~DiagnosticsWorker() {
     {
       std::lock_guard lock(mutex_);
       stop_ = true;
     }
     wake_.notify_all();
-    thread_.join();
+    loads_.join();
+    searches_.join();
   }
 
   void Post(const QString& uri, int version, std::string text, Units units, Clock::duration delay) {
     {
       std::lock_guard lock(mutex_);
       latest_[uri] = version;
-      waiting_[uri] = {version, std::move(text), units, Clock::now() + delay};
+      searching_.erase(uri);
+      waiting_[uri] = {version, units, Clock::now() + delay, std::move(text), nullptr, {}};
     }
     wake_.notify_all();
   }
 
+  // Published under the lock, as the workers publish: nothing older can follow the empty list.
   void Close(const QString& uri) {
-    {
-      std::lock_guard lock(mutex_);
-      latest_.erase(uri);
-      waiting_.erase(uri);
-    }
+    std::lock_guard lock(mutex_);
+    latest_.erase(uri);
+    waiting_.erase(uri);
+    searching_.erase(uri);
     Publish(uri, std::nullopt, QJsonArray{});
   }
 
  private:
-  struct Waiting {
+  struct Job {
     int version = 0;
-    std::string text;
     Units units = Units::Utf16;
     Clock::time_point due;
+    std::string text;                         // to load
+    std::shared_ptr<const StageView> view;   // loaded, to search
+    QJsonArray first;                         // what was published without the search
   };
+  using Jobs = std::map<QString, Job>;
 
-  void Run() {
+  bool Newest(const QString& uri, int version) const {
+    const auto latest = latest_.find(uri);
+    return latest != latest_.end() && latest->second == version && !waiting_.count(uri);
+  }
+
+  void Run(Jobs& jobs, bool search) {
     std::unique_lock lock(mutex_);
     for (;;) {
       if (stop_) return;
-      if (waiting_.empty()) {
+      if (jobs.empty()) {
         wake_.wait(lock);
         continue;
       }
-      auto next = waiting_.begin();
-      for (auto it = waiting_.begin(); it != waiting_.end(); ++it)
+      auto next = jobs.begin();
+      for (auto it = jobs.begin(); it != jobs.end(); ++it)
         if (it->second.due < next->second.due) next = it;
       if (Clock::now() < next->second.due) {
         wake_.wait_until(lock, next->second.due);
         continue;  // the text may have been replaced meanwhile
       }
       const QString uri = next->first;
-      Waiting w = std::move(next->second);
-      waiting_.erase(next);
+      Job job = std::move(next->second);
+      jobs.erase(next);
       lock.unlock();
-      QJsonArray diagnostics;
-      bool failed = false;
       try {
-        const auto view = ViewStage(std::move(w.text));
-        const TextLines lines(view->text, w.units);
-        diagnostics = Diagnostics(*view, lines);
-      } catch (const std::exception&) {
-        failed = true;  // say nothing rather than something wrong
-      }
-      lock.lock();
-      const auto latest = latest_.find(uri);
-      if (!failed && latest != latest_.end() && latest->second == w.version && !waiting_.count(uri)) {
-        lock.unlock();
-        Publish(uri, w.version, diagnostics);
+        if (search) {
+          const TextLines lines(job.view->text, job.units);
+          const QJsonArray all = Diagnostics(*job.view, lines, true);
+          lock.lock();
+          if (Newest(uri, job.version) && all != job.first) Publish(uri, job.version, all);
+          continue;
+        }
+        std::shared_ptr<const StageView> view = ViewStage(std::move(job.text));
+        const TextLines lines(view->text, job.units);
+        bool searchLeft = false;
+        QJsonArray first = Diagnostics(*view, lines, false, &searchLeft);
         lock.lock();
+        if (!Newest(uri, job.version)) continue;
+        Publish(uri, job.version, first);
+        if (searchLeft) {
+          searching_[uri] = {job.version, job.units, Clock::now(), {}, std::move(view), std::move(first)};
+          wake_.notify_all();
+        }
+      } catch (const std::exception&) {
+        if (!lock.owns_lock()) lock.lock();  // say nothing rather than something wrong
       }
     }
   }
@@ -126,9 +146,10 @@ class DiagnosticsWorker {
   std::mutex mutex_;
   std::condition_variable wake_;
   bool stop_ = false;
-  std::map<QString, Waiting> waiting_;
+  Jobs waiting_;    // texts to load
+  Jobs searching_;  // loaded stages to search
   std::map<QString, int> latest_;
-  std::thread thread_;
+  std::thread loads_, searches_;
 };
 
 struct Document {
@@ -236,9 +257,25 @@ class Server {
       const auto it = docs_.find(uri);
       const QJsonArray changes = params.value("contentChanges").toArray();
       if (it == docs_.end() || changes.isEmpty()) return;
-      // Whole texts only (the sync we asked for): the last is the newest.
-      it->second = {doc.value("version").toInt(), changes.last().toObject().value("text").toString().toStdString(),
-                    nullptr};
+      // Whole texts, as asked for; a change of a range, from a client that sends them anyway, is applied.
+      std::string text = std::move(it->second.text);
+      for (const QJsonValue& c : changes) {
+        const QJsonObject change = c.toObject();
+        std::string replacement = change.value("text").toString().toStdString();
+        if (!change.contains("range")) {
+          text = std::move(replacement);
+          continue;
+        }
+        const QJsonObject r = change.value("range").toObject();
+        const TextLines lines(text, units_);
+        const auto at = [&](const char* key) {
+          const QJsonObject p = r.value(key).toObject();
+          return lines.OffsetOf({p.value("line").toInt(), p.value("character").toInt()});
+        };
+        const std::size_t from = at("start"), to = std::max(from, at("end"));
+        text.replace(from, to - from, replacement);
+      }
+      it->second = {doc.value("version").toInt(), std::move(text), nullptr};
       worker_.Post(uri, it->second.version, it->second.text, units_, kDebounce);
     } else if (name == "textDocument/didClose") {
       docs_.erase(uri);

@@ -1,6 +1,7 @@
 #include "lsp_stage.h"
 
 #include <algorithm>
+#include <optional>
 #include <sstream>
 
 #include "../check.h"
@@ -117,8 +118,9 @@ std::unique_ptr<StageView> ViewStage(std::string text) {
   return view;
 }
 
-QJsonArray Diagnostics(const StageView& view, const TextLines& lines) {
+QJsonArray Diagnostics(const StageView& view, const TextLines& lines, bool search, bool* searchLeft) {
   QJsonArray out;
+  if (searchLeft) *searchLeft = false;
   const StageFile& f = *view.file;
   if (f.failure) {
     const LoadFailure& failure = *f.failure;
@@ -150,8 +152,10 @@ QJsonArray Diagnostics(const StageView& view, const TextLines& lines) {
     return out;
   }
   const std::int32_t shotsNeeded = ShotsNeeded(f.state);
-  const QuickSearch quick = QuickSolve(f.state);
-  for (const CheckWarning& w : CheckWarnings(f, shotsNeeded, quick)) {
+  std::optional<QuickSearch> quick;
+  if (search) quick = QuickSolve(f.state);
+  if (searchLeft) *searchLeft = !search;
+  for (const CheckWarning& w : CheckWarnings(f, shotsNeeded, quick ? &*quick : nullptr)) {
     const std::size_t at = lines.OffsetOfLineColumn(w.at.line, w.at.column);
     out.append(Diagnostic(lines, FieldAt(view, at), kWarning, w.text));
   }

@@ -33,7 +33,9 @@ struct StageView {
 std::unique_ptr<StageView> ViewStage(std::string text);
 
 // LSP values, positions counted in `lines`' units (made on the view's text).
-QJsonArray Diagnostics(const StageView& view, const TextLines& lines);
+// Diagnostics without `search` leave out what check's short search has to say (it takes the
+// longest); `searched` tells whether leaving it out left anything to say later.
+QJsonArray Diagnostics(const StageView& view, const TextLines& lines, bool search = true, bool* searchLeft = nullptr);
 QJsonArray CodeActions(const StageView& view, const TextLines& lines, const QString& uri, std::size_t from,
                        std::size_t to);
 QJsonValue Hover(const StageView& view, const TextLines& lines, std::size_t at);

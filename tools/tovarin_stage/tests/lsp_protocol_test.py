@@ -64,9 +64,12 @@ class Diagnostics(Case):
                     server.initialize()
                     uri = "file:///%s" % name
                     server.open(uri, fixture(name))
-                    got = server.diagnostics(uri, 1)[1]["params"]["diagnostics"]
                     want = check_warnings(os.path.join(FIXTURES, name), dict(os.environ, LC_ALL=locale))
                     self.assertTrue(want, "check gives %s a warning" % name)
+                    # What the short search adds may come in a later publication of the same version.
+                    got = server.wait(lambda m: m.get("method") == "textDocument/publishDiagnostics"
+                                      and m["params"]["uri"] == uri and m["params"].get("version") == 1
+                                      and len(m["params"]["diagnostics"]) == len(want))[1]["params"]["diagnostics"]
                     self.assertEqual(len(got), len(want))
                     for d, (line, column, said) in zip(got, want):
                         self.assertEqual(d["severity"], 2)
@@ -124,6 +127,15 @@ class Diagnostics(Case):
         self.assertEqual(versions, sorted(versions))
         self.assertTrue(all(v < 11 for v in versions))
         self.assertEqual(self.server.close(), 0)
+
+    def test_a_change_of_a_range_is_applied_where_it_says(self):
+        # Sent although the server asks for whole texts: a client may send ranges anyway.
+        self.server.initialize()
+        slip = fixture("ok_plain.TVD").replace("3,200,100,0,10", "3,200,100,0,x")
+        self.assertEqual(len(self.diagnostics(slip)), 1)
+        self.server.notify("textDocument/didChange", {"textDocument": {"uri": URI, "version": 2}, "contentChanges": [
+            {"range": {"start": {"line": 7, "character": 12}, "end": {"line": 7, "character": 13}}, "text": "10"}]})
+        self.assertEqual(self.server.diagnostics(URI, 2)[1]["params"]["diagnostics"], [])
 
     def test_positions_count_utf16_units_or_utf8_bytes_as_agreed(self):
         # The ammunition after a title holding a character outside the BMP: 6 UTF-16 units, 10 bytes in.
