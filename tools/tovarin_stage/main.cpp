@@ -402,8 +402,6 @@ int main(int argc, char** argv) {
   tovarin::app::ReserveStandardDescriptors();
   tovarin::app::ReportBrokenPipes();
   InstallTranslation();
-  // The language server speaks JSON-RPC on its standard input and output, and nothing else.
-  if (argc == 2 && std::string_view(argv[1]) == "lsp") return tovarin::stagetool::RunLsp(STDIN_FILENO, STDOUT_FILENO);
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
     if (a == "--") break;
@@ -411,6 +409,17 @@ int main(int argc, char** argv) {
       std::cout << Tr("Usage", kUsage) << '\n' << Tr("Help", kHelp);
       return FinishStandardOutput(0, std::cerr);
     }
+  }
+  // The language server speaks JSON-RPC on its standard input and output, and nothing else;
+  // --stdio, which many clients pass, says just that.
+  if (argc >= 2 && std::string_view(argv[1]) == "lsp") {
+    for (int i = 2; i < argc; ++i) {
+      if (std::string_view(argv[i]) == "--stdio") continue;
+      std::cerr << "tovarin-stage: " << Tr("Usage", "%1 takes no option \"%2\"").arg("lsp").arg(argv[i]) << '\n'
+                << Tr("Usage", kUsage);
+      return 2;
+    }
+    return RunLsp(STDIN_FILENO, STDOUT_FILENO);
   }
   Command command;
   try {

@@ -226,6 +226,16 @@ class Answers(Case):
 
 
 class Protocol(Case):
+    def test_the_command_line_takes_only_stdio(self):
+        for args, status in ((["--stdio"], 0), (["--port", "9"], 2), (["FILE.TVD"], 2)):
+            with self.subTest(args=args):
+                run = subprocess.run([TOOL, "lsp", *args], input=b"", capture_output=True, timeout=60)
+                # With no input the server ends as a client that went away (1), having said nothing.
+                self.assertEqual(run.returncode, 1 if status == 0 else status)
+                self.assertEqual(run.stdout, b"")
+                if status == 2:
+                    self.assertIn(b"takes no option", run.stderr)
+
     def test_malformed_and_unknown_input_gets_an_error_and_the_server_goes_on(self):
         self.server.initialize()
         for raw, code in (
