@@ -20,7 +20,8 @@ tests=(
   xvfb xauth xdotool x11-apps x11-utils x11-xserver-utils
   pulseaudio pulseaudio-utils weston qt6-wayland
   libx11-dev libxtst-dev libxdamage-dev
-  # The editors' engines that highlight stages with the shipped syntax definitions.
+  # The editors' engines that highlight stages with the shipped syntax definitions;
+  # Neovim is also the real client of the stage language server's test.
   libkf5syntaxhighlighting-tools python3-gi gir1.2-gtksource-4 gir1.2-gtksource-5 vim neovim
 )
 # Checking the installed files and the Debian package.

@@ -25,10 +25,7 @@ constexpr const char* kSpriteNames[kSpriteCount] = {
     QT_TRANSLATE_NOOP("Sprite", "snow crystal"), QT_TRANSLATE_NOOP("Sprite", "warning disc"),
     QT_TRANSLATE_NOOP("Sprite", "sun badge"),    QT_TRANSLATE_NOOP("Sprite", "small star")};
 
-struct Warning {
-  FieldPosition at;
-  std::string text;
-};
+using Warning = CheckWarning;
 
 std::string Ticks(int n) { return (n == 1 ? Tr("Check", "%1 tick") : Tr("Check", "%1 ticks")).arg(n); }
 
@@ -36,6 +33,8 @@ std::string Of(int i) { return " of object " + std::to_string(i); }
 std::string StepField(const char* name, int j, int i) {
   return std::string(name) + " of step " + std::to_string(j) + Of(i);
 }
+
+}  // namespace
 
 std::string DescribeStep(const MotionStep& m) {
   const std::string xy = "(" + std::to_string(m.paramX) + ", " + std::to_string(m.paramY) + ")";
@@ -51,6 +50,8 @@ std::string DescribeStep(const MotionStep& m) {
       return Tr("Check", "kind %1 (no motion) for %2").arg(m.kind).arg(duration);
   }
 }
+
+namespace {
 
 // What an object does on a step that never ends.
 std::string ForGood(const MotionStep& m) {
@@ -101,7 +102,7 @@ void PrintSummary(std::ostream& out, const StageFile& f, std::int32_t shotsNeede
     out << "    " << Tr("Check", "hit rate below %1: %2").arg(Num(s.rankThresholds[n])).arg(Quote(s.rankMessages[n])) << '\n';
 }
 
-std::vector<Warning> Warnings(const StageFile& f, std::int32_t shotsNeeded, const QuickSearch& quick) {
+std::vector<Warning> Warnings(const StageFile& f, std::int32_t shotsNeeded, const QuickSearch* quick) {
   const GameState& s = f.state;
   std::vector<Warning> w;
   auto warn = [&](const std::string& field, std::string text) { w.push_back({f.at(field), std::move(text)}); };
@@ -110,12 +111,12 @@ std::vector<Warning> Warnings(const StageFile& f, std::int32_t shotsNeeded, cons
   if (ammo < 0 || ammo != std::trunc(ammo)) {
     warn("ammunition", Tr("Check", "ammunition %1 never runs out (only a whole number of 0 or more counts down to 0): "
                                    "the stage cannot be lost").arg(Num(ammo)));
-  } else if (ammo < shotsNeeded) {
+  } else if (quick && ammo < shotsNeeded) {
     // Said as surely as the search below knows it, never against its note.
     const char* text =
-        quick.cleared ? QT_TRANSLATE_NOOP("Check", "ammunition %1 is below the %2 shots needed: only bullets that hit "
+        quick->cleared ? QT_TRANSLATE_NOOP("Check", "ammunition %1 is below the %2 shots needed: only bullets that hit "
                                                    "two objects at once can clear the stage")
-        : quick.impossible == solver::SolveOutcome::Impossible::NoAmmo
+        : quick->impossible == solver::SolveOutcome::Impossible::NoAmmo
             ? QT_TRANSLATE_NOOP("Check", "ammunition %1 is below the %2 shots needed: the stage cannot be cleared")
             : QT_TRANSLATE_NOOP("Check", "ammunition %1 is below the %2 shots needed: the stage cannot be cleared "
                                          "(unless one bullet hits two objects at once)");
@@ -254,6 +255,13 @@ int RunFix(const FixOptions& options, std::ostream& out, std::ostream& err) {
   return 0;
 }
 
+std::vector<CheckWarning> CheckWarnings(const StageFile& f, std::int32_t shotsNeeded, const QuickSearch* quick) {
+  std::vector<CheckWarning> w = Warnings(f, shotsNeeded, quick);
+  // The search's own word comes last, at the object count.
+  if (quick && quick->warning) w.push_back({f.at("object count"), *quick->warning});
+  return w;
+}
+
 int RunCheck(const std::vector<std::string>& files, std::ostream& out, const StageFileContents* read) {
   int status = 0;
   for (const std::string& path : files) {
@@ -268,12 +276,8 @@ int RunCheck(const std::vector<std::string>& files, std::ostream& out, const Sta
     PrintSummary(out, *f, shotsNeeded);
     const QuickSearch quick = QuickSolve(f->state);
     out << "  " << quick.note << '\n';
-    for (const Warning& w : Warnings(*f, shotsNeeded, quick))
+    for (const Warning& w : CheckWarnings(*f, shotsNeeded, &quick))
       out << path << ':' << w.at.line << ':' << w.at.column << ": " << Tr("Check", "warning: %1").arg(w.text) << '\n';
-    if (quick.warning) {
-      const FieldPosition at = f->at("object count");
-      out << path << ':' << at.line << ':' << at.column << ": " << Tr("Check", "warning: %1").arg(*quick.warning) << '\n';
-    }
   }
   return status;
 }

@@ -1,11 +1,16 @@
 #pragma once
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <vector>
 
+#include "core/game_state.h"
 #include "stage/stage_field_reader.h"
 
 namespace tovarin::stagetool {
+
+struct StageFile;
+struct QuickSearch;
 
 // tovarin-stage check FILE...: 0 when every file loads, 1 when one does not.
 // `read`, when given, is what the (one) file held when it was read.
@@ -21,5 +26,17 @@ struct FixOptions {
   bool inPlace = false;
 };
 int RunFix(const FixOptions& options, std::ostream& out, std::ostream& err);
+
+// What check says about a stage that loaded but will not play as meant, each at its field,
+// in file order (the short search's warning last). The language server says the same. Without
+// `quick`, what needs the short search is left out (the server says the rest at once).
+struct CheckWarning {
+  FieldPosition at;
+  std::string text;
+};
+std::vector<CheckWarning> CheckWarnings(const StageFile& f, std::int32_t shotsNeeded, const QuickSearch* quick);
+
+// "shift by (2, -1) for 40 ticks": the motion one step makes.
+std::string DescribeStep(const MotionStep& m);
 
 }  // namespace tovarin::stagetool

@@ -12,6 +12,7 @@
 
 #include "app/standard_descriptors.h"
 #include "check.h"
+#include "lsp/lsp_server.h"
 #include "core/game.h"
 #include "output_file.h"
 #include "preview.h"
@@ -443,6 +444,17 @@ int main(int argc, char** argv) {
       std::cout << Tr("Usage", kUsage) << '\n' << Tr("Help", kHelp) << '\n' << Tr("FixHelp", kFixHelp);
       return FinishStandardOutput(0, std::cerr);
     }
+  }
+  // The language server speaks JSON-RPC on its standard input and output, and nothing else;
+  // --stdio, which many clients pass, says just that.
+  if (argc >= 2 && std::string_view(argv[1]) == "lsp") {
+    for (int i = 2; i < argc; ++i) {
+      if (std::string_view(argv[i]) == "--stdio") continue;
+      std::cerr << "tovarin-stage: " << Tr("Usage", "%1 takes no option \"%2\"").arg("lsp").arg(argv[i]) << '\n'
+                << Tr("Usage", kUsage);
+      return 2;
+    }
+    return RunLsp(STDIN_FILENO, STDOUT_FILENO);
   }
   Command command;
   try {

@@ -24,6 +24,10 @@ void PrintFailure(std::ostream& out, const std::string& path, const LoadFailure&
   out << path;
   if (f.line > 0) out << ':' << f.line << ':' << f.column;
   out << ": " << f.message << '\n';
+  PrintFailureDetails(out, f);
+}
+
+void PrintFailureDetails(std::ostream& out, const LoadFailure& f) {
   // The loader's own words for its records, so that a stage maker reads one vocabulary.
   const LoadWords& words = ToolLoadWords();
   if (f.field) out << "  " << Tr("Failure", "field: %1").arg(words.Field(*f.field)) << '\n';
@@ -32,6 +36,6 @@ void PrintFailure(std::ostream& out, const std::string& path, const LoadFailure&
   for (const std::string& hint : words.Hints(f)) out << "  " << Tr("Failure", "hint: %1").arg(hint) << '\n';
 }
 
-const LoadWords& ToolLoadWords() { return LoadWordsIn(JapaneseLocale()); }
+const LoadWords& ToolLoadWords() { return LoadWordsIn(ToolJapanese()); }
 
 }  // namespace tovarin::stagetool

@@ -27,6 +27,8 @@ std::unique_ptr<StageFile> ReadStage(const std::string& path, const StageFileCon
 
 // "FILE:LINE:COL: message" and the field, what was expected and what was found.
 void PrintFailure(std::ostream& out, const std::string& path, const LoadFailure& failure);
+// The lines after the first: field, expected, found and hints, each indented by two blanks.
+void PrintFailureDetails(std::ostream& out, const LoadFailure& failure);
 
 // The loader's words in the tool's language (Japanese under a Japanese locale).
 const LoadWords& ToolLoadWords();

@@ -19,10 +19,18 @@ namespace {
 // Asked directly, so that usage errors and --help are translated before the application
 // object exists.
 QTranslator* translator = nullptr;
+bool askedJapanese = false;
 }  // namespace
 
 void InstallTranslation() {
-  if (translator || !JapaneseLocale()) return;
+  if (JapaneseLocale()) InstallJapanese();
+}
+
+bool ToolJapanese() { return askedJapanese || JapaneseLocale(); }
+
+void InstallJapanese() {
+  askedJapanese = true;
+  if (translator) return;
   auto* japanese = new QTranslator;
   if (japanese->load(QStringLiteral(":/i18n/tovarin-stage_ja.qm")))
     translator = japanese;

@@ -18,6 +18,10 @@ bool JapaneseLocale();
 
 // Loads the Japanese texts when the locale asks for them.
 void InstallTranslation();
+// Loads them whatever the locale says (a language server whose client asks for Japanese).
+void InstallJapanese();
+// Whether the tool speaks Japanese: the locale asks for it, or InstallJapanese was called.
+bool ToolJapanese();
 
 // A translated text whose %1 ... %9 are filled in one pass, so that a value holding
 // "%1" (a stage title, say) is never taken for a place of its own.

@@ -479,6 +479,197 @@ tovarin-stage solve ファイル [--ticks N] [--time 秒] [--plan-out 撃ち方�
     </message>
 </context>
 <context>
+    <name>Lsp</name>
+    <message>
+        <source>Ends the steps of object %1: they repeat from step 1.</source>
+        <translation>オブジェクト %1 の動きの終わり: 動き 1 からくり返します。</translation>
+    </message>
+    <message>
+        <source>Values: %1</source>
+        <translation>値: %1</translation>
+    </message>
+    <message>
+        <source>Step %1: %2</source>
+        <translation>動き %1: %2</translation>
+    </message>
+    <message>
+        <source>object %1, end of its steps</source>
+        <translation>オブジェクト %1、動きの終わり</translation>
+    </message>
+    <message>
+        <source>object %1, step %2</source>
+        <translation>オブジェクト %1、動き %2</translation>
+    </message>
+    <message>
+        <source>object %1</source>
+        <translation>オブジェクト %1</translation>
+    </message>
+    <message>
+        <source>head</source>
+        <translation>先頭</translation>
+    </message>
+    <message>
+        <source>step %1</source>
+        <translation>動き %1</translation>
+    </message>
+    <message>
+        <source>1 step</source>
+        <translation>動き 1 個</translation>
+    </message>
+    <message>
+        <source>%1 steps</source>
+        <translation>動き %1 個</translation>
+    </message>
+    <message>
+        <source>rating table</source>
+        <translation>評価の表</translation>
+    </message>
+    <message>
+        <source>end of the steps</source>
+        <translation>動きの終わり</translation>
+    </message>
+    <message>
+        <source>The stage&apos;s name, shown in the window caption.</source>
+        <translation>ステージの名前。ウィンドウのタイトルに出ます。</translation>
+    </message>
+    <message>
+        <source>The shots the player may fire.</source>
+        <translation>撃てる弾の数。</translation>
+    </message>
+    <message>
+        <source>How many bullets may be in flight at once.</source>
+        <translation>同時に飛んでいられる弾の数。</translation>
+    </message>
+    <message>
+        <source>The ticks from one shot to the next.</source>
+        <translation>一発撃ってから次を撃てるまでのティック数。</translation>
+    </message>
+    <message>
+        <source>The pixels a bullet moves per tick.</source>
+        <translation>弾が 1 ティックに進むピクセル数。</translation>
+    </message>
+    <message>
+        <source>How many object records follow.</source>
+        <translation>続くオブジェクトの数。</translation>
+    </message>
+    <message>
+        <source>Which sprite the object shows: 1 large star, 2 smiley, 3 snow crystal, 4 warning disc, 5 sun badge, 6 small star.</source>
+        <translation>オブジェクトの絵: 1 大きな星、2 笑顔、3 雪の結晶、4 警告マーク、5 太陽のバッジ、6 小さな星。</translation>
+    </message>
+    <message>
+        <source>The hits that destroy the object.</source>
+        <translation>オブジェクトを倒すのに要る命中の数。</translation>
+    </message>
+    <message>
+        <source>Where the object starts, in pixels from the playfield&apos;s left edge.</source>
+        <translation>オブジェクトの最初の位置。画面の左端からのピクセル数。</translation>
+    </message>
+    <message>
+        <source>Where the object starts, in pixels down from the playfield&apos;s top edge.</source>
+        <translation>オブジェクトの最初の位置。画面の上端から下へのピクセル数。</translation>
+    </message>
+    <message>
+        <source>The step&apos;s motion: 1 Shift, 2 Orbit, 3 Place; 4 ends the object&apos;s steps, which then repeat.</source>
+        <translation>動きの種類: 1 移動、2 回転、3 配置。4 で動きの並びを終え、並びはくり返されます。</translation>
+    </message>
+    <message>
+        <source>The x offset from where the step starts to the centre of the orbit.</source>
+        <translation>この動きの始まりの位置から回転の中心までの x 方向の距離。</translation>
+    </message>
+    <message>
+        <source>The x the object is put at on every tick of the step.</source>
+        <translation>この動きの間、毎ティック置かれる位置の x。</translation>
+    </message>
+    <message>
+        <source>The pixels added to x on every tick of the step.</source>
+        <translation>この動きの間、毎ティック x に足すピクセル数。</translation>
+    </message>
+    <message>
+        <source>Unused: a step of this kind does not move the object.</source>
+        <translation>使われません: この種類の動きはオブジェクトを動かしません。</translation>
+    </message>
+    <message>
+        <source>The y offset from where the step starts to the centre of the orbit.</source>
+        <translation>この動きの始まりの位置から回転の中心までの y 方向の距離。</translation>
+    </message>
+    <message>
+        <source>The y the object is put at on every tick of the step.</source>
+        <translation>この動きの間、毎ティック置かれる位置の y。</translation>
+    </message>
+    <message>
+        <source>The pixels added to y (downwards) on every tick of the step.</source>
+        <translation>この動きの間、毎ティック y に足すピクセル数（下向き）。</translation>
+    </message>
+    <message>
+        <source>The degrees the object turns about the centre per tick, counter-clockwise.</source>
+        <translation>中心のまわりを 1 ティックに回る角度（反時計回り）。</translation>
+    </message>
+    <message>
+        <source>Unused by this kind of step (only an orbit turns).</source>
+        <translation>この種類の動きでは使われません（回転だけが使います）。</translation>
+    </message>
+    <message>
+        <source>The ticks the step lasts.</source>
+        <translation>この動きが続くティック数。</translation>
+    </message>
+    <message>
+        <source>The rating shown when no threshold applies.</source>
+        <translation>どのしきい値にも当たらないときの評価メッセージ。</translation>
+    </message>
+    <message>
+        <source>The rating shown when the hit rate is below threshold %1.</source>
+        <translation>命中率がしきい値 %1 未満のときの評価メッセージ。</translation>
+    </message>
+    <message>
+        <source>The hit rate in percent below which message %1 is shown.</source>
+        <translation>命中率（％）がこれ未満のとき評価メッセージ %1 を出します。</translation>
+    </message>
+    <message>
+        <source>any text; in double quotes when it holds a comma</source>
+        <translation>どんな文字でも。コンマを含むときはダブルクォートで囲みます</translation>
+    </message>
+    <message>
+        <source>a whole number, 0 or more</source>
+        <translation>0 以上の整数</translation>
+    </message>
+    <message>
+        <source>a whole number from 1 to 100</source>
+        <translation>1〜100 の整数</translation>
+    </message>
+    <message>
+        <source>a whole number from %1 to %2; 1 or more to play</source>
+        <translation>%1〜%2 の整数。遊べるのは 1 以上</translation>
+    </message>
+    <message>
+        <source>a whole number from 0 to 10</source>
+        <translation>0〜10 の整数</translation>
+    </message>
+    <message>
+        <source>a whole number from 1 to 6</source>
+        <translation>1〜6 の整数</translation>
+    </message>
+    <message>
+        <source>a whole number from 1 to %1</source>
+        <translation>1〜%1 の整数</translation>
+    </message>
+    <message>
+        <source>a number; the playfield spans 0 to 400</source>
+        <translation>数。画面は 0〜400</translation>
+    </message>
+    <message>
+        <source>1, 2 or 3 for a step, 4 to end the steps; at most 100 steps</source>
+        <translation>動きは 1、2、3、終わりは 4。動きは 100 個まで</translation>
+    </message>
+    <message>
+        <source>a whole number from %1 to %2</source>
+        <translation>%1〜%2 の整数</translation>
+    </message>
+    <message>
+        <source>a number, below the threshold before it</source>
+        <translation>数。前のしきい値より小さく</translation>
+    </message>
+</context>
+<context>
     <name>Output</name>
     <message>
         <source>cannot write the stage to standard output: %1</source>
@@ -887,6 +1078,13 @@ tovarin-stage solve ファイル [--ticks N] [--time 秒] [--plan-out 撃ち方�
     </message>
 </context>
 <context>
+    <name>Value</name>
+    <message>
+        <source>(empty)</source>
+        <translation>（空）</translation>
+    </message>
+</context>
+<context>
     <name>Watch</name>
     <message>
         <source>cannot follow %1: %2</source>
@@ -895,13 +1093,6 @@ tovarin-stage solve ファイル [--ticks N] [--time 秒] [--plan-out 撃ち方�
     <message>
         <source>following %1 by looking at it a few times a second: %2</source>
         <translation>%1 を毎秒数回読み直して監視します: %2</translation>
-    </message>
-</context>
-<context>
-    <name>Value</name>
-    <message>
-        <source>(empty)</source>
-        <translation>（空）</translation>
     </message>
 </context>
 </TS>
