@@ -277,6 +277,44 @@ class SolveTest : public QObject {
     QVERIFY2(check.lines().contains("  best hit rate found: 100. ％ (1 shot, proven fewest)"), qPrintable(check.out));
   }
 
+  // check's reach warning and solve agree: an object within reach only of a bullet's
+  // last place before it leaves play (x = -10 or 410, still in play), or one whose pass
+  // drifts and comes within reach only on a later pass, is cleared and not called out of
+  // reach; one that drifts in only after the short search's ticks is called out of reach
+  // only for the ticks checked.
+  void checkAndSolveAgreeOnReach_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("warning");  // empty: none
+    QTest::addColumn<QString>("note");
+    QTest::newRow("last place before the left bound") << "reach_edge_left.TVD" << QString()
+                                                      << "  best hit rate found: 100. ％ (1 shot, proven fewest)";
+    QTest::newRow("last place before the right bound") << "reach_edge_right.TVD" << QString()
+                                                       << "  best hit rate found: 100. ％ (1 shot, proven fewest)";
+    QTest::newRow("drifting in on a later pass") << "reach_drift.TVD" << QString()
+                                                 << "  best hit rate found: 100. ％ (1 shot, proven fewest)";
+    QTest::newRow("drifting in after the short search")
+        << "reach_drift_far.TVD"
+        << "reach_drift_far.TVD:7:1: warning: object 1 never comes within reach of a bullet (hit radius 20) in its "
+           "first 3600 ticks"
+        << "  best hit rate found: none (no clear is possible: object 1 never comes within reach of a bullet in 3600 "
+           "ticks)";
+  }
+  void checkAndSolveAgreeOnReach() {
+    QFETCH(QString, file);
+    QFETCH(QString, warning);
+    QFETCH(QString, note);
+    const Run check = Tool({"check", file});
+    QCOMPARE(check.code, 0);
+    QVERIFY2(check.lines().contains(note), qPrintable(check.out));
+    const QStringList reach = check.lines().filter("never comes within reach of a bullet (hit radius");
+    QCOMPARE(reach, warning.isEmpty() ? QStringList() : QStringList{warning});
+    if (!warning.isEmpty()) return;
+    const Run r = Tool({"solve", file});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(Field(r, "  results "), "\"1 発\" \"1 発\" \"100. ％\" \"A\"");
+    CheckReplay(TOVARIN_TOOL_FIXTURES, file, r);
+  }
+
   // The time limit holds whatever the ticks: the tables are built against the clock.
   // The goal is the limit plus half a second; the extra second here is for a machine
   // busy with other work (the benchmark measures the goal itself).
