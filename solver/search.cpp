@@ -295,13 +295,17 @@ std::vector<Child> Children(Model& model, const Node& node, const Future& future
     }
     // And the earliest shot from this direction that hits each set of two objects or
     // more at once: one bullet doing the work of several is how a clear beats 100 %.
+    // Twice: among all the ticks whose bullet comes near two at once, and among those
+    // whose first hit takes two, which the first list may hold too many ticks before.
     std::bitset<1u << (kMaxObjects + 1)> sets;
-    auto it = std::lower_bound(table.multiTicks.begin(), table.multiTicks.end(), from);
-    for (int tried = 0; it != table.multiTicks.end() && tried < kMultiScan; ++it, ++tried) {
-      const auto [hit, hitTick] = FirstHit(table, *it, future);
-      if (Count(hit) < 2 || sets[hit]) continue;
-      sets.set(hit);
-      children.push_back({hitTick, *it, std::abs(turn), angle, Count(hit), false, hit});
+    for (const std::vector<int>* ticks : {&table.multiTicks, &table.firstMultiTicks}) {
+      auto it = std::lower_bound(ticks->begin(), ticks->end(), from);
+      for (int tried = 0; it != ticks->end() && tried < kMultiScan; ++it, ++tried) {
+        const auto [hit, hitTick] = FirstHit(table, *it, future);
+        if (Count(hit) < 2 || sets[hit]) continue;
+        sets.set(hit);
+        children.push_back({hitTick, *it, std::abs(turn), angle, Count(hit), false, hit});
+      }
     }
   }
   std::sort(children.begin(), children.end(), [](const Child& a, const Child& b) { return a.key() < b.key(); });
