@@ -1,7 +1,8 @@
 // Times `tovarin-stage check` as its users run it, one process per stage file: the best
 // wall-clock time of a few runs (the least disturbed by other work on the machine) and
 // the processor time of that run; then, for the goals (bench/goals.txt), the slowest of
-// those best times and how many runs failed, as CHECK_SLOWEST_S and CHECK_FAILED lines.
+// those best times, the most processor time a stage took (the least of its runs) and how
+// many runs failed, as CHECK_SLOWEST_S, CHECK_SLOWEST_CPU_S and CHECK_FAILED lines.
 //   tovarin_check_time TOOL RUNS FILE...
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -53,13 +54,15 @@ int main(int argc, char** argv) {
   }
   const int runs = std::max(1, std::atoi(argv[2]));
   int failed = 0;
-  double slowest = 0;
+  double slowest = 0, slowestCpu = 0;
   std::printf("  %-24s %10s %10s\n", "stage", "best wall", "its cpu");
   for (int i = 3; i < argc; ++i) {
     Timing best;
     best.wall = 1e9;
+    double leastCpu = 1e9;
     for (int r = 0; r < runs; ++r) {
       const Timing t = RunOnce(argv[1], argv[i]);
+      leastCpu = std::min(leastCpu, t.cpu);
       if (t.status != 0) {
         std::printf("  %s: check exited with %d\n", argv[i], t.status);
         ++failed;
@@ -70,7 +73,8 @@ int main(int argc, char** argv) {
     name = name.substr(name.find_last_of('/') + 1);
     std::printf("  %-24s %9.3fs %9.3fs\n", name.c_str(), best.wall, best.cpu);
     slowest = std::max(slowest, best.wall);
+    slowestCpu = std::max(slowestCpu, leastCpu);
   }
-  std::printf("CHECK_SLOWEST_S %.3f\nCHECK_FAILED %d\n", slowest, failed);
+  std::printf("CHECK_SLOWEST_S %.3f\nCHECK_SLOWEST_CPU_S %.3f\nCHECK_FAILED %d\n", slowest, slowestCpu, failed);
   return 0;
 }

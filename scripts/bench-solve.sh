@@ -2,8 +2,11 @@
 # Times tovarin-stage solve on every sample stage and on the largest stage that loads
 # (ten objects of 100 steps), as the loader's benchmark has it (they start off the
 # playfield, so it cannot be cleared) and as one that keeps them in play, records the
-# answers, times tovarin-stage check on each of them (the best of five runs) and solve
-# --time 1 --ticks 100000. Then the documented limits on the hardest stages, ten objects of
+# answers, times tovarin-stage check on each of them (the best of five runs, and the
+# least processor time, whose goal is 0.2 s) and solve --time 1 --ticks 100000. A heavy
+# stage of the same ten objects of 100 mixed steps (orbits, places, shifts) with 200 hit
+# points each and a shot every tick is checked too, and solve --time 2 on it must end
+# within 2.5 s and say its answer is not proven. Then the documented limits on the hardest stages, ten objects of
 # 30 hit points crossing the turret (bullet speed 0, and 2, whose long slow flights make the
 # largest tables), measured with GNU time: at --time 20 --ticks 100000, and until the memory
 # limit is reached, the whole process stays under 600 MB at its peak; --time 5 ends within
@@ -20,6 +23,8 @@ out="$build/bench-results"
 mkdir -p "$out"
 "$build/bench/tovarin_largest_stage" "$out/LARGEST.TVD"
 "$build/bench/tovarin_largest_stage" --playable "$out/LARGEST-PLAYABLE.TVD"
+# The same objects, 200 hit points each, no fire interval and ammunition for them all.
+sed -e '2s/.*/10000\r/' -e '4s/.*/0\r/' -e 's/^\([1-6]\),30,/\1,200,/' "$out/LARGEST-PLAYABLE.TVD" >"$out/HEAVY.TVD"
 tool="$build/game/tovarin-stage"
 
 printf '\ntovarin-stage solve (wall-clock seconds, default limits: 3600 ticks, 60 s, 2 threads):\n'
@@ -41,7 +46,8 @@ for stage in "$root"/data/stages/*.TVD "$out/LARGEST.TVD" "$out/LARGEST-PLAYABLE
   fi
 done
 printf '\ntovarin-stage check (best of five runs, and the processor time of that run):\n'
-"$build/bench/tovarin_check_time" "$tool" 5 "$root"/data/stages/*.TVD "$out/LARGEST.TVD" "$out/LARGEST-PLAYABLE.TVD" |
+"$build/bench/tovarin_check_time" "$tool" 5 "$root"/data/stages/*.TVD "$out/LARGEST.TVD" "$out/LARGEST-PLAYABLE.TVD" \
+  "$out/HEAVY.TVD" |
   tee "$out/check.txt"
 
 # Runs tovarin-stage solve with ARGS, its report in OUTPUT; sets `seconds` (wall-clock) and
@@ -63,6 +69,13 @@ printf '\ntovarin-stage solve --time 1 --ticks 100000 (wall-clock seconds, peak 
 timed_solve "$out/solve-time1.txt" "$out/LARGEST-PLAYABLE.TVD" --time 1 --ticks 100000
 timed=$seconds kilobytes=$kb
 printf '  %-22s %7.2f  %s KB\n' "LARGEST-PLAYABLE.TVD" "$timed" "$kilobytes"
+
+printf '\ntovarin-stage solve --time 2 on the heavy stage (wall-clock seconds; its answer must say "not proven"):\n'
+timed_solve "$out/solve-time2.txt" "$out/HEAVY.TVD" --time 2
+time2=$seconds
+time2_not_proven=0
+if grep -q '^  not proven: ' "$out/solve-time2.txt"; then time2_not_proven=1; fi
+printf '  %-22s %7.2f  not proven: %s\n' "HEAVY.TVD" "$time2" "$time2_not_proven"
 
 # Ten objects that cross the turret's place back and forth, 30 hit points each.
 crossing() {  # crossing SPEED OUT
@@ -110,6 +123,8 @@ fi
   echo "SOLVE_LARGEST_S $largest"
   grep -E '^CHECK_[A-Z_]+ ' "$out/check.txt"
   echo "SOLVE_TIME1_S $timed"
+  echo "SOLVE_TIME2_HEAVY_S $time2"
+  echo "SOLVE_TIME2_HEAVY_NOT_PROVEN $time2_not_proven"
   if [[ "$kilobytes" =~ ^[0-9]+$ ]]; then echo "SOLVE_TIME1_MB $((kilobytes / 1024))"; fi
   if [[ -s "$out/limits.txt" ]]; then
     echo "SOLVE_HARDEST_PEAK_MB $((peak_kb / 1024))"

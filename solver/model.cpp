@@ -13,7 +13,8 @@ namespace tovarin::solver {
 
 std::size_t AngleTable::Bytes() const {
   std::size_t n = sizeof(AngleTable) + (begin.capacity() + end.capacity() + coHitTicks.capacity() +
-                                        multiTicks.capacity()) * sizeof(int) + events.capacity() * sizeof(Event);
+                                        multiTicks.capacity() + firstMultiTicks.capacity()) * sizeof(int) +
+                  events.capacity() * sizeof(Event);
   for (const auto& f : fireTicks) n += f.capacity() * sizeof(int);
   return n;
 }
@@ -280,6 +281,7 @@ bool Model::Flying(const std::vector<Point>& ray, AngleTable& table) {
   for (auto& f : work.fireTicks) f.clear();
   work.coHitTicks.clear();
   work.multiTicks.clear();
+  work.firstMultiTicks.clear();
   work.mostAtOnce = 1;
   work.inReach = work.near = 0;
   work.groups.reset();
@@ -390,6 +392,8 @@ bool Model::Flying(const std::vector<Point>& ray, AngleTable& table, Scratch& sc
         }
       }
       table.end[t] = static_cast<int>(table.events.size());
+      if (table.end[t] > table.begin[t] && Count(table.events[table.begin[t]].mask) >= 2)
+        table.firstMultiTicks.push_back(t);
     }
   }
   table.begin[horizon + 1] = table.end[horizon + 1] = static_cast<int>(table.events.size());

@@ -52,6 +52,10 @@ struct AngleTable {
   std::vector<int> coHitTicks;
   // Fire ticks whose bullet comes within reach of two objects or more at once.
   std::vector<int> multiTicks;
+  // Of those, the ticks whose bullet meets two objects or more at its first hit while
+  // every object is alive: the shots through two at once, without the many whose bullet
+  // meets one of them a step earlier.
+  std::vector<int> firstMultiTicks;
   int mostAtOnce = 1;
   Mask inReach = 0;  // objects some shot of this angle comes within reach of
   Mask near = 0;     // the same within the margin

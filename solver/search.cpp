@@ -19,7 +19,8 @@ namespace {
 constexpr int kScan = 16;
 // Fire ticks tried from one direction for shots that hit several objects at once.
 constexpr int kMultiScan = 64;
-// Search nodes spent on the most objects a stage that cannot be cleared lets a plan destroy.
+// Search nodes spent on the most objects a stage that cannot be cleared lets a plan
+// destroy, when no time limit ends that search.
 constexpr long long kMostWork = 20000;
 
 int Need(const Node& node) {
@@ -61,7 +62,7 @@ bool EarliestOn(Model& model, int angle, bool exact, int j, int from, int turn, 
   for (int tried = 0; it != ticks.end() && tried < kScan; ++it, ++tried) {
     const auto [hit, hitTick] = FirstHit(table, *it, future);
     if (hit & Bit(j)) {
-      out.push_back({hitTick, *it, turn, angle, Count(hit), exact});
+      out.push_back({hitTick, *it, turn, angle, Count(hit), exact, hit});
       return true;
     }
   }
@@ -74,22 +75,24 @@ struct Shared {
   Model& model;
   Budget& budget;
   std::atomic<long long> nodes{0};
+  std::atomic<long long> spent{0};  // work, as SolveLimits::work counts it
   std::atomic<bool> stop{false};
-  std::atomic<int> stopReason{0};  // 1 time, 2 work, 3 memory
+  std::atomic<int> stopReason{0};  // 1 time, 2 work, 3 memory, 4 cancelled
   std::atomic<int> rejected{0};
   long long work = -1;
   // This search's own end, kept only while it has found nothing to show.
   Budget::Clock::time_point until = Budget::Clock::time_point::max();
   std::atomic<bool> found{false};
 
-  bool Counted() {
+  bool Counted(std::size_t depth) {
     const long long n = ++nodes;
-    if (work >= 0 && n > work) {
+    const long long w = spent += 1 + static_cast<long long>(depth / 16);
+    if (work >= 0 && w > work) {
       stopReason = 2;
       stop = true;
     }
     if ((n & 63) == 0 && (budget.Spent() || (!found && Budget::Clock::now() > until))) {
-      stopReason = budget.out() == Budget::Out::Memory ? 3 : 1;
+      stopReason = budget.out() == Budget::Out::Memory ? 3 : budget.out() == Budget::Out::Cancelled ? 4 : 1;
       stop = true;
     }
     return !stop;
@@ -113,7 +116,7 @@ class ClearSearch {
       : s_(shared), m_(shared.model), subtrees_(subtrees), index_(index), mine_(*subtrees[index]), cover_(cover) {}
 
   void Visit(const Node& node) {
-    if (s_.stop || !s_.Counted()) return;
+    if (s_.stop || !s_.Counted(node.plan.size())) return;
     const Future future = FutureOf(node);
     const int shots = static_cast<int>(node.plan.size());
     const int destroyed = m_.count - Count(future.finalAlive);
@@ -185,7 +188,7 @@ class MostSearch {
   explicit MostSearch(Shared& shared) : s_(shared), m_(shared.model) {}
 
   void Visit(const Node& node) {
-    if (s_.stop || !s_.Counted()) return;
+    if (s_.stop || !s_.Counted(node.plan.size())) return;
     const Future future = FutureOf(node);
     const int shots = static_cast<int>(node.plan.size());
     const int destroyed = m_.count - Count(future.finalAlive);
@@ -202,12 +205,26 @@ class MostSearch {
     const int open = Count(future.finalAlive & ~static_cast<unsigned>(m_.outOfReach));
     if (destroyed + std::min<long long>(open, hits) <= bestDestroyed) return;
     if (room <= 0) return;
-    for (const Child& c : Children(m_, node, future)) {
+    std::vector<Child> children = Children(m_, node, future);
+    // The object nearest its fall first: hits spread over every object destroy none,
+    // while the same shots spent on one at a time destroy as many as they can.
+    auto fewestLeft = [&node](const Child& c) {
+      int least = INT_MAX;
+      for (int j = 1; j <= kMaxObjects; ++j)
+        if (c.mask & Bit(j)) least = std::min(least, std::max(node.hp[j], 1));
+      return least;
+    };
+    std::stable_sort(children.begin(), children.end(), [&](const Child& a, const Child& b) {
+      return std::tuple(fewestLeft(a), -a.objects, a.hitTick) < std::tuple(fewestLeft(b), -b.objects, b.hitTick);
+    });
+    for (const Child& c : children) {
       if (s_.stop) return;
       Visit(Shoot(m_, node, c.tick, c.angle, c.exact));
-      if (bestDestroyed == m_.count) return;
+      if (bestDestroyed >= bound) return;
     }
   }
+
+  int bound = kMaxObjects;  // no plan destroys more: the search ends once it has as many
 
   int bestDestroyed = -1;
   std::vector<PlannedShot> bestPlan;
@@ -216,6 +233,26 @@ class MostSearch {
   Shared& s_;
   Model& m_;
 };
+
+// The most objects any plan can destroy: the cheapest ones that the shots the ticks and
+// the ammunition allow can pay for, each shot taking at most one hit point from an
+// object and hitting at most perBullet of them, leaving out those no bullet comes near.
+int MostDestroyable(const Model& m) {
+  std::vector<int> needs;
+  for (int j = 1; j <= m.count; ++j)
+    if (!(m.outOfReach & Bit(j))) needs.push_back(std::max(m.hp[j], 1));
+  std::sort(needs.begin(), needs.end());
+  const long long shots = m.slots == 0 ? 0 : m.ShotsFrom(1);
+  const long long hits = shots * m.perBullet;
+  long long sum = 0;
+  int k = 0;
+  for (const int n : needs) {
+    if (n > shots || sum + n > hits) break;
+    sum += n;
+    ++k;
+  }
+  return k;
+}
 
 }  // namespace
 
@@ -258,13 +295,17 @@ std::vector<Child> Children(Model& model, const Node& node, const Future& future
     }
     // And the earliest shot from this direction that hits each set of two objects or
     // more at once: one bullet doing the work of several is how a clear beats 100 %.
+    // Twice: among all the ticks whose bullet comes near two at once, and among those
+    // whose first hit takes two, which the first list may hold too many ticks before.
     std::bitset<1u << (kMaxObjects + 1)> sets;
-    auto it = std::lower_bound(table.multiTicks.begin(), table.multiTicks.end(), from);
-    for (int tried = 0; it != table.multiTicks.end() && tried < kMultiScan; ++it, ++tried) {
-      const auto [hit, hitTick] = FirstHit(table, *it, future);
-      if (Count(hit) < 2 || sets[hit]) continue;
-      sets.set(hit);
-      children.push_back({hitTick, *it, std::abs(turn), angle, Count(hit)});
+    for (const std::vector<int>* ticks : {&table.multiTicks, &table.firstMultiTicks}) {
+      auto it = std::lower_bound(ticks->begin(), ticks->end(), from);
+      for (int tried = 0; it != ticks->end() && tried < kMultiScan; ++it, ++tried) {
+        const auto [hit, hitTick] = FirstHit(table, *it, future);
+        if (Count(hit) < 2 || sets[hit]) continue;
+        sets.set(hit);
+        children.push_back({hitTick, *it, std::abs(turn), angle, Count(hit), false, hit});
+      }
     }
   }
   std::sort(children.begin(), children.end(), [](const Child& a, const Child& b) { return a.key() < b.key(); });
@@ -280,9 +321,10 @@ SolveOutcome Solve(const GameState& loaded, const SolveLimits& limits) {
   const auto started = Budget::Clock::now();
   Budget budget;
   budget.bytes = limits.bytes;
+  budget.cancel = limits.cancel;
   if (limits.seconds > 0) {
     // Room within the limit for the last replay and the answer.
-    const double seconds = std::max(limits.seconds - 0.5, limits.seconds * 0.5);
+    const double seconds = std::max(limits.seconds - 0.25, limits.seconds * 0.5);
     budget.deadline = started + std::chrono::microseconds(static_cast<long long>(seconds * 1e6));
   }
   SolveOutcome out;
@@ -293,7 +335,11 @@ SolveOutcome Solve(const GameState& loaded, const SolveLimits& limits) {
   out.hitsNeeded = model.need;
   out.ammo = model.ammoShots;
   const int threads = std::max(1, limits.threads);
-  const auto stopOf = [&budget] { return budget.out() == Budget::Out::Memory ? Stop::MemoryUp : Stop::TimeUp; };
+  const auto stopOf = [&budget] {
+    return budget.out() == Budget::Out::Memory      ? Stop::MemoryUp
+           : budget.out() == Budget::Out::Cancelled ? Stop::Cancelled
+                                                    : Stop::TimeUp;
+  };
   const bool followed = !model.incomplete();
 
   // The tables of the directions the first shot can take, built on every thread.
@@ -311,6 +357,7 @@ SolveOutcome Solve(const GameState& loaded, const SolveLimits& limits) {
     out.shots = std::move(plan);
     out.replay = ReplayPlan(loaded, PlanHolds(out.shots), model.horizon);
     out.cleared = out.replay.cleared;
+    out.mostProven = !out.cleared && out.replay.destroyed >= out.mostBound;
     out.tableBytes = budget.used();
     return out;
   };
@@ -321,6 +368,7 @@ SolveOutcome Solve(const GameState& loaded, const SolveLimits& limits) {
     for (int j = 1; j <= model.count; ++j) most = std::max(most, std::max(model.hp[j], 1));
     // Only what needs no table: one shot takes at most one hit point from each object.
     out.lowerBound = std::max(model.count > 0 ? (model.need + model.count - 1) / model.count : 0, most);
+    out.mostBound = MostDestroyable(model);
     return finish({});
   }
   model.Settle();
@@ -356,6 +404,12 @@ SolveOutcome Solve(const GameState& loaded, const SolveLimits& limits) {
   if (out.room < out.lowerBound) out.impossible = Impossible::NoRoom;
   if (model.ammoShots >= 0 && model.ammoShots < out.lowerBound) out.impossible = Impossible::NoAmmo;
   const bool known = out.impossible != Impossible::None;
+  out.mostBound = MostDestroyable(model);
+  if (!known && limits.searchShots >= 0 && out.lowerBound > limits.searchShots) {
+    // Too many shots to search within the work allowed: not even a first plan.
+    out.stop = Stop::WorkUp;
+    return finish({});
+  }
 
   Shared shared{loaded, limits, model, budget};
   shared.work = limits.work;
@@ -406,8 +460,11 @@ SolveOutcome Solve(const GameState& loaded, const SolveLimits& limits) {
   out.nodes = shared.nodes;
   out.rejected = shared.rejected;
   const int reason = shared.stopReason;
-  const Stop unfinished = reason == 1 ? Stop::TimeUp : reason == 2 ? Stop::WorkUp : reason == 3 ? Stop::MemoryUp
-                                                                                                : Stop::Exhausted;
+  const Stop unfinished = reason == 1   ? Stop::TimeUp
+                          : reason == 2 ? Stop::WorkUp
+                          : reason == 3 ? Stop::MemoryUp
+                          : reason == 4 ? Stop::Cancelled
+                                        : Stop::Exhausted;
   if (out.cleared) {
     out.stop = bestShots <= out.lowerBound ? Stop::Proven : unfinished;
     out.tableBytes = budget.used();
@@ -415,12 +472,16 @@ SolveOutcome Solve(const GameState& loaded, const SolveLimits& limits) {
   }
 
   // No clear: the plan that destroys the most, searched for on its own bounds, within
-  // what is left of the time and a work limit of its own.
+  // all that is left of the time (a work limit of its own when there is no time limit),
+  // until it has as many as any plan can destroy.
   Shared most{loaded, limits, model, budget};
-  most.work = limits.work >= 0 ? std::min(limits.work, kMostWork) : kMostWork;
+  const bool timed = budget.deadline != Budget::Clock::time_point::max();
+  most.work = limits.work >= 0 ? (timed ? limits.work : std::min(limits.work, kMostWork)) : (timed ? -1 : kMostWork);
   MostSearch search(most);
-  if (!budget.Spent()) search.Visit(root);
+  search.bound = out.mostBound;
+  if (!budget.Spent() && std::max(partialDestroyed, 0) < out.mostBound) search.Visit(root);
   out.nodes += most.nodes;
+  const int mostReason = most.stopReason;
   if (partialDestroyed > search.bestDestroyed ||
       (partialDestroyed == search.bestDestroyed && partialPlan.size() < search.bestPlan.size()))
     finish(partialPlan);
@@ -431,7 +492,17 @@ SolveOutcome Solve(const GameState& loaded, const SolveLimits& limits) {
     out.impossible = Impossible::None;
     out.stop = static_cast<int>(out.shots.size()) <= out.lowerBound ? Stop::Proven : unfinished;
   } else {
-    out.stop = known ? Stop::Proven : unfinished;
+    if (known) {
+      out.stop = Stop::Proven;
+    } else if (unfinished != Stop::Exhausted) {
+      out.stop = unfinished;
+    } else {
+      out.stop = mostReason == 1   ? Stop::TimeUp
+                 : mostReason == 2 ? Stop::WorkUp
+                 : mostReason == 3 ? Stop::MemoryUp
+                 : mostReason == 4 ? Stop::Cancelled
+                                   : Stop::Exhausted;
+    }
   }
   return out;
 }

@@ -7,6 +7,7 @@
 // every plan that clears in the model's tables is played through the core before it
 // counts. The answer is data: what was found, why the search stopped, and the numbers
 // behind its verdict; the tool puts it into words.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -21,14 +22,20 @@ struct SolveLimits {
   int ticks = 3600;       // the stage must be cleared by this tick
   double seconds = 60.0;  // wall-clock limit for everything, tables included (0: none);
                           // the answer never depends on it when the search ends before it
-  long long work = -1;    // limit on search nodes (-1: none), for answers that are the
-                          // same on every machine
+  long long work = -1;    // limit on search work (-1: none), for answers that are the same
+                          // on every machine: a node costs one, and one more for every 16
+                          // shots of its plan (deep nodes copy more)
+  int searchShots = -1;   // no search at all when no clear can take fewer shots than this
+                          // (-1: no such limit); the answer is then WorkUp
   std::size_t bytes = std::size_t{512} << 20;  // memory for the tables of bullet paths
   // Steps the cover bound may take for the whole stage, and for one node of the search
   // (less: weaker bounds, sooner).
   long long coverWork = 2'000'000;
   long long nodeCoverWork = 20'000;
   int threads = 2;
+  // Set from another thread to end the search early; the answer is then what was found
+  // so far, as when the time runs out (Stop::Cancelled).
+  const std::atomic<bool>* cancel = nullptr;
 };
 
 struct SolveOutcome {
@@ -38,6 +45,7 @@ struct SolveOutcome {
     TimeUp,     // the time limit came first
     WorkUp,     // the work limit came first
     MemoryUp,   // the memory limit came first
+    Cancelled,  // the caller asked it to end
   };
   // Why no clear can exist, when that is known before searching.
   enum class Impossible {
@@ -54,6 +62,10 @@ struct SolveOutcome {
   long long ammo = -1;  // -1: never runs out
 
   bool cleared = false;
+  // No plan can destroy more objects than this within the ticks and the ammunition;
+  // a plan that destroys as many (when there is no clear) is proven the most.
+  int mostBound = 0;
+  bool mostProven = false;
   std::vector<PlannedShot> shots;  // the plan: the clear, or the most objects destroyed
   Replay replay;                   // that plan played through the core
 
@@ -79,6 +91,7 @@ struct Child {
   int hitTick, tick, turn, angle;
   int objects;  // how many it hits at once
   bool exact = false;  // it needs its own angle's table (see Model::table)
+  Mask mask = 0;       // the objects it hits
   // Shots that hit the most objects at once come first, then the earliest hits: a clear
   // with few shots is found early, and every later branch has to beat it.
   auto key() const { return std::tuple(-objects, hitTick, tick, turn, angle); }

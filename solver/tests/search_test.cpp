@@ -35,20 +35,37 @@ TEST(SearchTest, Verdicts) {
     Impossible impossible;
     int shots;      // of the plan shown (the clear, or the most destroyed)
     int destroyed;  // by that plan, played through the core
+    bool mostProven;  // no plan destroys more (for a stage with no clear)
   } cases[] = {
-      {"one object, one shot", StillStage(5, 1, 0, 8, {up}), 600, true, Stop::Proven, Impossible::None, 1, 1},
+      {"one object, one shot", StillStage(5, 1, 0, 8, {up}), 600, true, Stop::Proven, Impossible::None, 1, 1, false},
       {"three apart, three shots", StillStage(5, 3, 2, 8, {up, left, right}), 600, true, Stop::Proven,
-       Impossible::None, 3, 3},
+       Impossible::None, 3, 3, false},
       {"hit points add up", StillStage(9, 2, 0, 8, {{1, 4, 200, 100}}), 600, true, Stop::Proven, Impossible::None, 4,
-       1},
-      {"no bullet slot", StillStage(5, 0, 0, 8, {up}), 600, false, Stop::Proven, Impossible::NoSlot, 0, 0},
+       1, false},
+      // Ammunition of exactly the fewest shots is enough: the last shot clears.
+      {"ammunition at the fewest shots", StillStage(3, 3, 2, 8, {up, left, right}), 600, true, Stop::Proven,
+       Impossible::None, 3, 3, false},
+      // Two objects side by side, both within reach of one bullet as it passes between
+      // them: one shot is a clear.
+      {"one bullet through two objects", StillStage(1, 1, 0, 8, {{1, 1, 190, 100}, {1, 1, 210, 100}}), 600, true,
+       Stop::Proven, Impossible::None, 1, 2, false},
+      {"no bullet slot", StillStage(5, 0, 0, 8, {up}), 600, false, Stop::Proven, Impossible::NoSlot, 0, 0, true},
+      // No ammunition counts as none, not as shots without end.
+      {"no ammunition", StillStage(0, 1, 0, 8, {up}), 600, false, Stop::Proven, Impossible::NoAmmo, 0, 0, true},
       {"an object where no bullet goes", StillStage(5, 1, 0, 8, {{1, 1, 2000, 2000}}), 600, false, Stop::Proven,
-       Impossible::OutOfReach, 0, 0},
+       Impossible::OutOfReach, 0, 0, true},
       // Only two of three can fall: the plan shown destroys both.
       {"ammunition for two of three", StillStage(2, 3, 2, 8, {up, left, right}), 600, false, Stop::Proven,
-       Impossible::NoAmmo, 2, 2},
+       Impossible::NoAmmo, 2, 2, true},
+      // Four shots for three objects of two hit points: spread one at a time over all
+      // three they destroy one; two objects fall only to shots spent on them alone.
+      {"ammunition for two of three, two hit points each",
+       StillStage(4, 3, 2, 8, {{1, 2, 200, 100}, {1, 2, 100, 200}, {1, 2, 300, 200}}), 600, false, Stop::Proven,
+       Impossible::NoAmmo, 4, 2, true},
+      // Three shots fit the ticks, yet the turning leaves time for two: nothing proves
+      // that two is the most.
       {"ticks for two of three", StillStage(9, 3, 20, 20, {up, left, right}), 50, false, Stop::Proven,
-       Impossible::NoRoom, 2, 2},
+       Impossible::NoRoom, 2, 2, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -61,6 +78,8 @@ TEST(SearchTest, Verdicts) {
     EXPECT_EQ(o.replay.cleared, c.cleared);
     EXPECT_EQ(o.replay.shotsFired, c.shots);
     EXPECT_EQ(o.replay.destroyed, c.destroyed);
+    EXPECT_EQ(o.mostProven, c.mostProven);
+    EXPECT_LE(o.replay.destroyed, o.mostBound);
     if (c.cleared) EXPECT_LE(o.lowerBound, c.shots);
   }
 }
@@ -117,6 +136,38 @@ TEST(SearchTest, ATimeLimitIsKeptWhateverTheTicks) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   EXPECT_LT(seconds, 1.5);
   EXPECT_EQ(o.impossible, Impossible::None) << "nothing is proven from tables cut short";
+}
+
+// A caller on another thread ends the search through its flag: the answer says so and
+// proves nothing.
+TEST(SearchTest, ACancelledSearchSaysSo) {
+  std::atomic<bool> cancel{true};
+  SolveLimits limits;
+  limits.ticks = 3600;
+  limits.seconds = 0;
+  limits.cancel = &cancel;
+  const SolveOutcome o = Solve(Loaded(StillStage(5, 1, 0, 2, {{1, 1, 200, 100}, {1, 1, 100, 200}})), limits);
+  EXPECT_EQ(o.stop, Stop::Cancelled);
+  EXPECT_FALSE(o.cleared);
+  EXPECT_EQ(o.impossible, Impossible::None);
+  EXPECT_FALSE(o.mostProven);
+}
+
+// With a time limit and no clear, the search for the most destroyed goes on until the
+// time is up or it has as many as any plan can destroy: here two of three objects of two
+// hit points for four shots, which its first plan already destroys.
+TEST(SearchTest, TheMostDestroyedStopsOnceItMeetsItsBound) {
+  SolveLimits limits;
+  limits.ticks = 600;
+  limits.seconds = 30;
+  limits.threads = 1;
+  const SolveOutcome o =
+      Solve(Loaded(StillStage(4, 3, 2, 8, {{1, 2, 200, 100}, {1, 2, 100, 200}, {1, 2, 300, 200}})), limits);
+  EXPECT_EQ(o.impossible, Impossible::NoAmmo);
+  EXPECT_EQ(o.replay.destroyed, 2);
+  EXPECT_EQ(o.mostBound, 2);
+  EXPECT_TRUE(o.mostProven);
+  EXPECT_LT(o.nodes, 100) << "it went on searching after the bound was met";
 }
 
 TEST(SearchTest, AMemoryLimitStopsTheTables) {

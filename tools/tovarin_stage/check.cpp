@@ -143,6 +143,7 @@ std::vector<Warning> Warnings(const StageFile& f, std::int32_t shotsNeeded, cons
     w.push_back({{n.line, n.column}, n.text});
 
   const auto paths = TraceObjects(s, -1);
+  std::vector<solver::ObjectPath> longer;  // every object over the short search's ticks, when needed
   const Rays rays = BulletRays(s.bulletSpeed);
   for (int i = 1; i <= s.objectCount; ++i) {
     const StageObject& o = s.objects[i];
@@ -180,10 +181,21 @@ std::vector<Warning> Warnings(const StageFile& f, std::int32_t shotsNeeded, cons
       // pass and the search's ticks: no warning the search could contradict.
       const double margin = solver::TurnMargin(std::max(path.passTicks, kQuickTicks));
       if (!solver::FirstTickNear(path, r, margin, rays)) {
-        warn("sprite type" + Of(i), (path.passComplete
-                                         ? Tr("Check", "object %1 never comes within reach of a bullet (hit radius %2) on its pass of %3")
-                                         : Tr("Check", "object %1 never comes within reach of a bullet (hit radius %2) in its first %3"))
-                                        .arg(i).arg(Num(r)).arg(Ticks(path.passTicks)));
+        // Only a pass that ends where it began repeats itself: one that drifts (a shift,
+        // an orbit of a part turn) starts the next pass elsewhere and may come near later.
+        // Such an object is followed for as long as the short search plays.
+        const bool repeats = path.passComplete && path.points.back().x == path.points.front().x &&
+                             path.points.back().y == path.points.front().y;
+        if (repeats) {
+          warn("sprite type" + Of(i), Tr("Check", "object %1 never comes within reach of a bullet (hit radius %2) on its pass of %3")
+                                          .arg(i).arg(Num(r)).arg(Ticks(path.passTicks)));
+        } else {
+          if (path.passTicks < kQuickTicks && longer.empty()) longer = TraceObjects(s, kQuickTicks);
+          const ObjectPath& followed = path.passTicks < kQuickTicks ? longer[i] : path;
+          if (!solver::FirstTickNear(followed, r, margin, rays))
+            warn("sprite type" + Of(i), Tr("Check", "object %1 never comes within reach of a bullet (hit radius %2) in its first %3")
+                                            .arg(i).arg(Num(r)).arg(Ticks(followed.passTicks)));
+        }
       }
     }
   }

@@ -2,6 +2,8 @@
 // a plan that simulate plays back.
 #include "solve.h"
 
+#include <chrono>
+#include <cstdio>
 #include <ostream>
 #include <sstream>
 
@@ -23,6 +25,9 @@ using Impossible = SolveOutcome::Impossible;
 constexpr long long kQuickWork = 1000;
 constexpr long long kQuickCoverWork = 50'000;
 constexpr long long kQuickNodeCoverWork = 2'000;
+// Clears that take more shots than this are left to solve: a plan that long is not
+// found, let alone proven, within the work above.
+constexpr int kQuickShots = 100;
 
 std::string Shots(int n) { return (n == 1 ? Tr("Solve", "%1 shot") : Tr("Solve", "%1 shots")).arg(n); }
 // The plan file's comment stays the same in every locale, like its holds.
@@ -62,8 +67,38 @@ std::string WhyImpossible(const SolveOutcome& o) {
   return {};
 }
 
+// Seconds as the stage maker reads them: one decimal.
+std::string Seconds(double s) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", s);
+  return text;
+}
+
+bool Unfinished(SolveOutcome::Stop stop) {
+  using Stop = SolveOutcome::Stop;
+  return stop == Stop::TimeUp || stop == Stop::WorkUp || stop == Stop::MemoryUp || stop == Stop::Cancelled;
+}
+
+// What the plan of a stage with no clear found destroys, and how sure that is: proven
+// the most, at least as many as a search that ran its course found, or only the best of
+// a search cut short.
+std::string MostDestroyed(const SolveOutcome& o, double seconds) {
+  const int destroyed = o.replay.destroyed;
+  if (o.mostProven)
+    return Tr("Solve", "most objects destroyed: %1 of %2 (with %3), proven: no plan destroys more")
+        .arg(destroyed).arg(o.objects).arg(Shots(o.replay.shotsFired));
+  if (Unfinished(o.stop)) {
+    if (destroyed == 0) return Tr("Solve", "not proven: no shot found that destroys anything in %1 s").arg(Seconds(seconds));
+    return Tr("Solve", "not proven: the best found in %1 s destroys %2 of %3 (with %4)")
+        .arg(Seconds(seconds)).arg(destroyed).arg(o.objects).arg(Shots(o.replay.shotsFired));
+  }
+  if (destroyed == 0) return Tr("Solve", "not proven: no shot found that destroys anything");
+  return Tr("Solve", "most objects destroyed: at least %1 of %2 (with %3)")
+      .arg(destroyed).arg(o.objects).arg(Shots(o.replay.shotsFired));
+}
+
 // Why the answer is what it is, in one line.
-std::string Verdict(const SolveOutcome& o, const SolveLimits& limits) {
+std::string Verdict(const SolveOutcome& o, const SolveLimits& limits, double seconds) {
   using Stop = SolveOutcome::Stop;
   if (o.impossible != Impossible::None)
     return Tr("Solve", "proven: no clear is possible: %1").arg(WhyImpossible(o));
@@ -85,13 +120,16 @@ std::string Verdict(const SolveOutcome& o, const SolveLimits& limits) {
   std::string why;
   switch (o.stop) {
     case Stop::TimeUp:
-      why = Tr("Solve", "the time ran out (%1 s)").arg(Num(limits.seconds));
+      why = Tr("Solve", "the time ran out after %1 s").arg(Seconds(seconds));
       break;
     case Stop::WorkUp:
       why = Tr("Solve", "the search's work limit was reached (%1 shot lists)").arg(limits.work);
       break;
     case Stop::MemoryUp:
       why = Tr("Solve", "the memory limit was reached (%1 MB of tables)").arg(static_cast<long long>(limits.bytes >> 20));
+      break;
+    case Stop::Cancelled:
+      why = Tr("Solve", "the search was called off after %1 s").arg(Seconds(seconds));
       break;
     default:
       why = Tr("Solve", "every plan the search tries was tried (each shot the earliest that hits a chosen object "
@@ -120,7 +158,10 @@ int RunSolve(const SolveOptions& options, std::ostream& out, std::ostream& err) 
   SolveLimits limits;
   limits.ticks = options.ticks;
   limits.seconds = options.seconds;
+  const auto started = std::chrono::steady_clock::now();
   const SolveOutcome o = Solve(f->state, limits);
+  // The time the search took, not the time it was given: it may end sooner.
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   const std::vector<Hold> holds = PlanHolds(o.shots);
   // The ticks the plan needs: to its clear, or until its last bullet has left play.
   const int planTicks = o.replay.ticks;
@@ -136,13 +177,12 @@ int RunSolve(const SolveOptions& options, std::ostream& out, std::ostream& err) 
     out << "  " << Tr("Solve", "cleared on tick %1 with %2").arg(o.replay.clearTick).arg(Shots(o.replay.shotsFired))
         << '\n';
   } else {
-    out << "  " << Tr("Solve", "most objects destroyed: %1 of %2 (with %3)")
-                      .arg(o.replay.destroyed).arg(o.objects).arg(Shots(o.replay.shotsFired)) << '\n';
+    out << "  " << MostDestroyed(o, seconds) << '\n';
   }
-  out << "  " << Verdict(o, limits) << '\n';
+  out << "  " << Verdict(o, limits, seconds) << '\n';
   // How far the search got when it was cut short depends on the machine; the rest does not.
   out << "  "
-      << (o.stop == SolveOutcome::Stop::TimeUp ? Tr("Solve", "within %1 ticks, %2 shot lists searched")
+      << (Unfinished(o.stop) && o.stop != SolveOutcome::Stop::WorkUp ? Tr("Solve", "within %1 ticks, %2 shot lists searched")
                                                 : Tr("Solve", "within %1 ticks"))
              .arg(options.ticks).arg(o.nodes) << '\n';
   if (o.rejected > 0)
@@ -170,6 +210,7 @@ QuickSearch QuickSolve(const GameState& loaded) {
   limits.work = kQuickWork;
   limits.coverWork = kQuickCoverWork;
   limits.nodeCoverWork = kQuickNodeCoverWork;
+  limits.searchShots = kQuickShots;
   limits.threads = 1;
   const SolveOutcome o = Solve(loaded, limits);
   QuickSearch q;
@@ -177,14 +218,17 @@ QuickSearch QuickSolve(const GameState& loaded) {
   q.impossible = o.impossible;
   if (o.cleared) {
     q.note = (o.stop == SolveOutcome::Stop::Proven ? Tr("Solve", "best hit rate found: %1 (%2, proven fewest)")
-                                                    : Tr("Solve", "best hit rate found: %1 (%2, a short search)"))
+                                                    : Tr("Solve", "best hit rate found: %1 (%2; the fewest not decided within check's budget; run solve)"))
                  .arg(o.replay.results.hitRate).arg(Shots(o.replay.shotsFired));
   } else if (o.impossible != Impossible::None) {
     // The warnings above already say why, in the stage maker's terms.
     q.note = Tr("Solve", "best hit rate found: none (no clear is possible: %1)").arg(WhyImpossible(o));
+  } else if (o.stop == SolveOutcome::Stop::WorkUp) {
+    q.note = Tr("Solve", "best hit rate found: not decided within check's budget");
+    q.warning = Tr("Solve", "not decided within check's budget; run solve").str();
   } else {
     q.note = Tr("Solve", "best hit rate found: none");
-    q.warning = Tr("Solve", "a short search found no clear in %1 ticks (at most %2 of %3 objects destroyed); "
+    q.warning = Tr("Solve", "a short search found no clear in %1 ticks (its best plan destroys %2 of %3 objects); "
                             "tovarin-stage solve searches longer")
                     .arg(limits.ticks).arg(o.replay.destroyed).arg(o.objects).str();
   }

@@ -34,6 +34,19 @@ QString Field(const Run& r, const QString& start) {
 
 int Number(const QString& text) { return text.section(' ', 0, 0).toInt(); }
 
+// The objects solve's plan destroys, in whichever words it is sure of them: proven the
+// most, at least that many, or the best of a search cut short.
+int Destroyed(const Run& r) {
+  static const QRegularExpression words(
+      "^  (?:most objects destroyed: (?:at least )?(\\d+) of|not proven: the best found in [0-9.]+ s destroys (\\d+) of"
+      "|not proven: no shot found that destroys anything)");
+  for (const QString& line : r.lines()) {
+    const QRegularExpressionMatch m = words.match(line);
+    if (m.hasMatch()) return (m.captured(1) + m.captured(2)).toInt();
+  }
+  return -1;
+}
+
 // Plays solve's plan with simulate (from the plan file when there is one) and checks
 // it comes to what solve said: the same results on the same tick, or as many objects
 // destroyed.
@@ -50,7 +63,8 @@ void CheckReplay(const QString& dir, const QString& file, const Run& solved, con
     const QString fired = Field(solved, "  cleared on tick ").section(" with ", 1).section(' ', 0, 0);
     QCOMPARE(QString::number(lines.filter(": shot slot ").size()), fired);
   } else {
-    const int destroyed = Number(Field(solved, "  most objects destroyed: "));
+    const int destroyed = Destroyed(solved);
+    QVERIFY2(destroyed >= 0, qPrintable(solved.out));
     QCOMPARE(lines.filter(": destroyed object ").size(), destroyed);
   }
 }
@@ -157,14 +171,14 @@ class SolveTest : public QObject {
     QTest::addColumn<QString>("destroyed");
     QTest::newRow("ammunition") << "solve_noammo.TVD"
                                 << "the ammunition (3) is less than the 4 shots a clear within 3600 ticks takes"
-                                << "1 of 2 (with 2 shots)";
+                                << "1 of 2 (with 2 shots), proven: no plan destroys more";
     QTest::newRow("reach") << "solve_unreachable.TVD"
                            << "object 2 never comes within reach of a bullet in 3600 ticks"
-                           << "1 of 2 (with 1 shot)";
+                           << "1 of 2 (with 1 shot), proven: no plan destroys more";
     // Two objects one bullet takes at once, and one shot for the one hit point left.
     QTest::newRow("double hit") << "sim_double.TVD"
                                 << "the ammunition (1) is less than the 2 shots a clear within 3600 ticks takes"
-                                << "1 of 2 (with 1 shot)";
+                                << "1 of 2 (with 1 shot), proven: no plan destroys more";
   }
   void provesAStageCannotBeCleared() {
     QFETCH(QString, file);
@@ -183,14 +197,15 @@ class SolveTest : public QObject {
     const Run r = Tool({"solve", "solve_toolate.TVD", "--time", "30"});
     QCOMPARE(r.code, 1);
     QVERIFY(Field(r, "  no clear found: ").startsWith("every plan the search tries was tried"));
-    QCOMPARE(Field(r, "  most objects destroyed: "), "1 of 2 (with 1 shot)");
+    // Its plan of one shot is all the search found; no bound proves the second out of reach.
+    QCOMPARE(Field(r, "  most objects destroyed: "), "at least 1 of 2 (with 1 shot)");
     CheckReplay(TOVARIN_TOOL_FIXTURES, "solve_toolate.TVD", r);
 
     const Run check = Tool({"check", "solve_toolate.TVD"});
     QCOMPARE(check.code, 0);
     QVERIFY(check.lines().contains("  best hit rate found: none"));
-    QVERIFY(check.lines().contains("solve_toolate.TVD:6:1: warning: a short search found no clear in 3600 ticks (at "
-                                   "most 1 of 2 objects destroyed); tovarin-stage solve searches longer"));
+    QVERIFY(check.lines().contains("solve_toolate.TVD:6:1: warning: a short search found no clear in 3600 ticks (its "
+                                   "best plan destroys 1 of 2 objects); tovarin-stage solve searches longer"));
   }
 
   void checkNotesTheBestHitRate() {
@@ -210,8 +225,8 @@ class SolveTest : public QObject {
   void showsThePlanThatDestroysTheMost_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("destroyed");
-    QTest::newRow("ammunition for two of three") << "solve_some.TVD" << "2 of 3 (with 2 shots)";
-    QTest::newRow("two hit points each, three shots") << "solve_oneoffour.TVD" << "1 of 4 (with 2 shots)";
+    QTest::newRow("ammunition for two of three") << "solve_some.TVD" << "2 of 3 (with 2 shots), proven: no plan destroys more";
+    QTest::newRow("two hit points each, three shots") << "solve_oneoffour.TVD" << "1 of 4 (with 2 shots), proven: no plan destroys more";
   }
   void showsThePlanThatDestroysTheMost() {
     QFETCH(QString, file);
@@ -262,6 +277,44 @@ class SolveTest : public QObject {
     QVERIFY2(check.lines().contains("  best hit rate found: 100. ％ (1 shot, proven fewest)"), qPrintable(check.out));
   }
 
+  // check's reach warning and solve agree: an object within reach only of a bullet's
+  // last place before it leaves play (x = -10 or 410, still in play), or one whose pass
+  // drifts and comes within reach only on a later pass, is cleared and not called out of
+  // reach; one that drifts in only after the short search's ticks is called out of reach
+  // only for the ticks checked.
+  void checkAndSolveAgreeOnReach_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("warning");  // empty: none
+    QTest::addColumn<QString>("note");
+    QTest::newRow("last place before the left bound") << "reach_edge_left.TVD" << QString()
+                                                      << "  best hit rate found: 100. ％ (1 shot, proven fewest)";
+    QTest::newRow("last place before the right bound") << "reach_edge_right.TVD" << QString()
+                                                       << "  best hit rate found: 100. ％ (1 shot, proven fewest)";
+    QTest::newRow("drifting in on a later pass") << "reach_drift.TVD" << QString()
+                                                 << "  best hit rate found: 100. ％ (1 shot, proven fewest)";
+    QTest::newRow("drifting in after the short search")
+        << "reach_drift_far.TVD"
+        << "reach_drift_far.TVD:7:1: warning: object 1 never comes within reach of a bullet (hit radius 20) in its "
+           "first 3600 ticks"
+        << "  best hit rate found: none (no clear is possible: object 1 never comes within reach of a bullet in 3600 "
+           "ticks)";
+  }
+  void checkAndSolveAgreeOnReach() {
+    QFETCH(QString, file);
+    QFETCH(QString, warning);
+    QFETCH(QString, note);
+    const Run check = Tool({"check", file});
+    QCOMPARE(check.code, 0);
+    QVERIFY2(check.lines().contains(note), qPrintable(check.out));
+    const QStringList reach = check.lines().filter("never comes within reach of a bullet (hit radius");
+    QCOMPARE(reach, warning.isEmpty() ? QStringList() : QStringList{warning});
+    if (!warning.isEmpty()) return;
+    const Run r = Tool({"solve", file});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(Field(r, "  results "), "\"1 発\" \"1 発\" \"100. ％\" \"A\"");
+    CheckReplay(TOVARIN_TOOL_FIXTURES, file, r);
+  }
+
   // The time limit holds whatever the ticks: the tables are built against the clock.
   // The goal is the limit plus half a second; the extra second here is for a machine
   // busy with other work (the benchmark measures the goal itself).
@@ -272,7 +325,7 @@ class SolveTest : public QObject {
     const qint64 ms = timer.elapsed();
     QVERIFY2(r.code == 0 || r.code == 1, qPrintable(r.err));
     QVERIFY2(ms < 2500, qPrintable(QString::number(ms) + " ms\n" + r.out));
-    QVERIFY2(r.out.contains("the time ran out (1 s)") || r.out.contains("proven"), qPrintable(r.out));
+    QVERIFY2(r.out.contains("the time ran out after ") || r.out.contains("\n  proven"), qPrintable(r.out));
   }
 
   // With a short --ticks, the reason given uses the same bound as the search.
@@ -282,14 +335,14 @@ class SolveTest : public QObject {
     const QString why = Field(r, "  proven: no clear is possible: ");
     QVERIFY2(why.startsWith("60 ticks leave room for "), qPrintable(r.out));
     QVERIFY2(why.endsWith(" a clear within them takes"), qPrintable(r.out));
-    QVERIFY2(!Field(r, "  most objects destroyed: ").startsWith("0 of"), qPrintable(r.out));
+    QVERIFY2(Destroyed(r) > 0, qPrintable(r.out));
     CheckReplay(TOVARIN_SAMPLE_STAGES, "KESSEN.TVD", r);
   }
 
   void solvesWithinFewerTicks() {
     const Run r = Tool({"solve", "solve_three.TVD", "--ticks", "25"});
     QCOMPARE(r.code, 1);
-    QCOMPARE(Field(r, "  most objects destroyed: "), "0 of 1 (with 0 shots)");
+    QVERIFY(r.lines().contains("  not proven: no shot found that destroys anything"));
   }
 
   // Stages made up at random (the same ones each run): whatever solve says, simulate

@@ -818,8 +818,8 @@ tovarin-stage solve ファイル [--ticks N] [--time 秒] [--plan-out 撃ち方�
         <translation>最少と証明済み: %1より少ない発射数ではクリアできません: オブジェクトには命中が %2 回必要で、1 発で減る耐久力は各オブジェクト 1 まで、1 発の弾が同時に当たるのは最大 %3 つ、2 つ以上に近づける弾は（連射間隔をあけて）最大 %4 発です</translation>
     </message>
     <message>
-        <source>the time ran out (%1 s)</source>
-        <translation>時間切れです（%1 秒）</translation>
+        <source>the time ran out after %1 s</source>
+        <translation>%1 秒で時間切れになりました</translation>
     </message>
     <message>
         <source>the search&apos;s work limit was reached (%1 shot lists)</source>
@@ -862,8 +862,36 @@ tovarin-stage solve ファイル [--ticks N] [--time 秒] [--plan-out 撃ち方�
         <translation>%1 ティック目にクリア、発射数 %2</translation>
     </message>
     <message>
-        <source>most objects destroyed: %1 of %2 (with %3)</source>
-        <translation>落とせたオブジェクトの最大数: %2 個中 %1 個（発射数 %3）</translation>
+        <source>most objects destroyed: %1 of %2 (with %3), proven: no plan destroys more</source>
+        <translation>落とせるオブジェクトの最大数: %2 個中 %1 個（発射数 %3）、証明済み: これより多く落とせる撃ち方はありません</translation>
+    </message>
+    <message>
+        <source>most objects destroyed: at least %1 of %2 (with %3)</source>
+        <translation>落とせるオブジェクトの数: %2 個中 %1 個以上（発射数 %3）</translation>
+    </message>
+    <message>
+        <source>not proven: the best found in %1 s destroys %2 of %3 (with %4)</source>
+        <translation>証明できていません: %1 秒で見つかったいちばん良い撃ち方で落とせるのは %3 個中 %2 個です（発射数 %4）</translation>
+    </message>
+    <message>
+        <source>not proven: no shot found that destroys anything in %1 s</source>
+        <translation>証明できていません: %1 秒ではオブジェクトを落とせる撃ち方が見つかりませんでした</translation>
+    </message>
+    <message>
+        <source>not proven: no shot found that destroys anything</source>
+        <translation>証明できていません: オブジェクトを落とせる撃ち方は見つかりませんでした</translation>
+    </message>
+    <message>
+        <source>the search was called off after %1 s</source>
+        <translation>%1 秒で探すのを取りやめました</translation>
+    </message>
+    <message>
+        <source>best hit rate found: not decided within check&apos;s budget</source>
+        <translation>見つかったいちばん良い命中率: check の手数の範囲では決まりませんでした</translation>
+    </message>
+    <message>
+        <source>not decided within check&apos;s budget; run solve</source>
+        <translation>check の手数の範囲では決まりませんでした。solve を使ってください</translation>
     </message>
     <message>
         <source>within %1 ticks, %2 shot lists searched</source>
@@ -882,8 +910,8 @@ tovarin-stage solve ファイル [--ticks N] [--time 秒] [--plan-out 撃ち方�
         <translation>見つかったいちばん良い命中率: %1（%2、最少と証明済み）</translation>
     </message>
     <message>
-        <source>best hit rate found: %1 (%2, a short search)</source>
-        <translation>見つかったいちばん良い命中率: %1（%2、短く探した結果）</translation>
+        <source>best hit rate found: %1 (%2; the fewest not decided within check&apos;s budget; run solve)</source>
+        <translation>見つかったいちばん良い命中率: %1（%2。最少かどうかは check の手数の範囲では決まりませんでした。solve を使ってください）</translation>
     </message>
     <message>
         <source>best hit rate found: none (no clear is possible: %1)</source>
@@ -894,8 +922,8 @@ tovarin-stage solve ファイル [--ticks N] [--time 秒] [--plan-out 撃ち方�
         <translation>見つかったいちばん良い命中率: なし</translation>
     </message>
     <message>
-        <source>a short search found no clear in %1 ticks (at most %2 of %3 objects destroyed); tovarin-stage solve searches longer</source>
-        <translation>短く探したところ、%1 ティック以内のクリアは見つかりませんでした（落とせたオブジェクトは %3 個中最大 %2 個）。tovarin-stage solve ならもっと長く探します</translation>
+        <source>a short search found no clear in %1 ticks (its best plan destroys %2 of %3 objects); tovarin-stage solve searches longer</source>
+        <translation>短く探したところ、%1 ティック以内のクリアは見つかりませんでした（見つかったいちばん良い撃ち方で落とせるのは %3 個中 %2 個）。tovarin-stage solve ならもっと長く探します</translation>
     </message>
     <message>
         <source>object %1 never comes within reach of a bullet in %2 ticks</source>
