@@ -128,6 +128,23 @@ std::vector<Slip> Slips() {
        "実際: UTF-32 のファイル"},
       {"Utf32BigEndianWithoutByteOrderMark", Encoded(example, "UTF-32BE"), Said::Found, 1, "found a UTF-32 file",
        "実際: UTF-32 のファイル"},
+      // Encodings named by what they are, wherever in a line they show.
+      {"ByteOrderMarkBeforeShiftJis", "\xEF\xBB\xBF" + ToCp932(example), Said::Warning, 1,
+       "a UTF-8 byte-order mark in front of Shift-JIS text: the mark was skipped",
+       "Shift-JIS のテキストの前に UTF-8 のバイト順マーク（BOM）があります"},
+      {"ByteOrderMarkBeforeAMixedFile", "\xEF\xBB\xBF" + With(17, ToCp932("なかなかの腕前")), Said::Warning, 1,
+       "since line 17 is not UTF-8 (a UTF-8 byte-order mark in front of Shift-JIS text was skipped), but line 1 looks "
+       "like UTF-8", "1 行目は UTF-8 のようです"},
+      {"Utf8PieceAfterShiftJisInALine", ToCp932(With(17, "@")).replace(ToCp932(With(17, "@")).find('@'), 1,
+                                                                        ToCp932("なかなか") + "の腕前"),
+       Said::Warning, 17, "but line 17 looks like UTF-8", "17 行目は UTF-8 のようです"},
+      {"Utf8PieceBehindACommaInALine", ToCp932(With(15, "@")).replace(ToCp932(With(15, "@")).find('@'), 1,
+                                                                       "\"" + ToCp932("お見事") + ", 完璧\""),
+       Said::Warning, 15, "but line 15 looks like UTF-8", "15 行目は UTF-8 のようです"},
+      {"Windows1252CurlyQuotes", "\x93Final Stage\x94" + ToCp932(With(1, "")), Said::Warning, 1,
+       "but line 1 holds Windows-1252 curly quotes (“ ”), which Shift-JIS reads as other characters: write straight "
+       "double quotes",
+       "1 行目に Windows-1252 の曲がった引用符（“ ”）があり"},
   };
 }
 
@@ -227,6 +244,77 @@ TEST(Diagnostics, EachSuggestionCarriesAnEditThatMakesTheFileLoad) {
     if (c.meant) {
       EXPECT_TRUE(fixed == example) << edited;
     }
+  }
+}
+
+// Each character typed where a comma, minus sign or point was meant is called by its own
+// name, with the half-width value that was meant, in either encoding where it has the character.
+TEST(Diagnostics, EachCharacterIsCalledByItsOwnName) {
+  struct Case {
+    const char* name;
+    int line;
+    std::string text;
+    std::string english, japanese;
+    bool inCp932;
+  };
+  const std::vector<Case> cases = {
+      {"EnDash", 9, "1,–2,0,0,100", "\"–2\" (an en dash (–): write -2 in half-width", "エンダッシュ（–）が入っています。値は半角で -2 と書きます", false},
+      {"EmDash", 9, "1,—2,0,0,100", "(an em dash (—): write -2", "エムダッシュ（—）が入っています", false},
+      {"MinusSign", 9, "1,−2,0,0,100", "(a minus sign (− U+2212): write -2", "マイナス記号（− U+2212）が入っています", false},
+      {"LongVowelMark", 9, "1,ー2,0,0,100", "(a long vowel mark (長音符 ー): write -2", "長音符（ー）が入っています", true},
+      {"FullWidthMinus", 9, "1,－2,0,0,100", "(a full-width minus sign: write -2", "全角のマイナスが入っています", true},
+      {"Touten", 7, "1、3、60、80", "(an ideographic comma (読点 、): write 1,3,60,80", "読点（、）が入っています。値は半角で 1,3,60,80 と書きます", true},
+      {"FullWidthComma", 7, "1，3，60，80", "(a full-width comma: write 1,3,60,80", "全角のコンマが入っています", true},
+      {"Kuten", 7, "1,3,60。5,80", "(an ideographic full stop (句点 。): write 60.5", "句点（。）が入っています。値は半角で 60.5 と書きます", true},
+      {"FullWidthFullStop", 7, "1,3,60．5,80", "(a full-width full stop (．): write 60.5", "全角のピリオド（．）が入っています", true},
+      {"ToutenAndAFullWidthMinus", 9, "1、－2,0,0,100", "(a full-width minus sign and an ideographic comma (読点 、): write 1,-2",
+       "全角のマイナスと読点（、）が入っています", true},
+  };
+  for (const Case& c : cases) {
+    for (const bool cp932 : {false, true}) {
+      if (cp932 && !c.inCp932) continue;
+      SCOPED_TRACE(std::string(c.name) + (cp932 ? " in Shift-JIS" : " in UTF-8"));
+      const std::string utf8 = With(c.line, c.text);
+      GameState state;
+      const auto failure = ReadStageBytes(cp932 ? ToCp932(utf8) : utf8, state);
+      ASSERT_TRUE(failure);
+      EXPECT_EQ(failure->line, c.line) << failure->Details();
+      const std::string english = EnglishWords().Found(failure->found);
+      const std::string japanese = JapaneseWords().Found(failure->found);
+      EXPECT_NE(english.find(c.english), std::string::npos) << english;
+      EXPECT_NE(japanese.find(c.japanese), std::string::npos) << japanese;
+      // No other character's name comes along: an en dash is no minus sign, 、 no comma.
+      if (std::string(c.name) != "FullWidthMinus" && std::string(c.name) != "ToutenAndAFullWidthMinus") {
+        EXPECT_EQ(english.find("full-width minus"), std::string::npos) << english;
+      }
+      if (std::string(c.name) != "FullWidthComma") {
+        EXPECT_EQ(english.find("full-width comma"), std::string::npos) << english;
+      }
+    }
+  }
+}
+
+// The byte-order mark is skipped in front of Shift-JIS text as in front of UTF-8: the title
+// reads as written, not garbled by the mark's bytes.
+TEST(Diagnostics, AByteOrderMarkInFrontOfShiftJisIsSkipped) {
+  GameState state;
+  ASSERT_FALSE(ReadStageBytes("\xEF\xBB\xBF" + ToCp932(Join(ExampleLines())), state));
+  EXPECT_EQ(state.stageTitle, "練習ステージ");
+  EXPECT_EQ(state.rankMessages[5], "修行が必要です");
+}
+
+// Half-width katakana in Shift-JIS pair into two-byte UTF-8 characters (ﾃ C3, ｰ B0) and
+// level-2 kanji can meet a kana that follows as a three-byte one: neither is UTF-8 pasted in,
+// so they load as written with no note.
+TEST(Diagnostics, ShiftJisThatPairsLikeUtf8GivesNoFalseNote) {
+  for (const std::string title : {"ﾃｰ", "ﾃｰﾌﾞﾙ", "ﾒｯｾｰｼﾞ", "ｽﾃｰｼﾞﾃｰﾏ", "ﾃｰ ﾃｰ,ﾃｰ"}) {
+    SCOPED_TRACE(title);
+    const std::string utf8 = With(1, title.find(',') != std::string::npos ? "\"" + title + "\"" : title);
+    GameState state;
+    LoadNotes notes;
+    ASSERT_FALSE(ReadStageBytes(ToCp932(utf8), state, nullptr, &notes));
+    EXPECT_EQ(state.stageTitle, title);
+    EXPECT_TRUE(EnglishWords().Warnings(notes).empty()) << EnglishWords().Warnings(notes)[0].text;
   }
 }
 

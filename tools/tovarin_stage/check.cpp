@@ -205,7 +205,7 @@ int RunCheck(const std::vector<std::string>& files, std::ostream& out, const Sta
         out << path << ':' << failure.repair.line << ':' << failure.repair.column << ": "
             << Tr("Check", "suggestion: %1").arg(s) << '\n';
       if (failure.encoding)
-        out << path << ':' << failure.encoding->line << ":1: "
+        out << path << ':' << failure.encoding->at() << ":1: "
             << Tr("Check", "warning: %1").arg(words.EncodingWarning(*failure.encoding)) << '\n';
       status = 1;
       continue;
