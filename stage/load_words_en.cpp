@@ -273,6 +273,20 @@ std::vector<LoadNotes::Line> EnglishLoadWords::Warnings(const LoadNotes& n) cons
     out.push_back({n.extraObject.line, n.extraObject.column,
                    "what follows the objects reads as one more object record, but is read as the rating table: "
                    "the object count " + std::to_string(n.objectCount) + " may be one short"});
+  for (const LoadNotes::PlaysAs& v : n.playsAs) {
+    const std::string plays = std::to_string(v.plays);
+    switch (v.why) {
+      case LoadNotes::PlaysAs::Why::FractionOfWhole:
+        out.push_back({v.at.line, v.at.column,
+                       Field(v.field) + " " + v.written + " plays as " + plays + ": only whole slots are used, so at most " +
+                           plays + " bullets are in flight at once"});
+        break;
+      case LoadNotes::PlaysAs::Why::BelowZero:
+        out.push_back({v.at.line, v.at.column,
+                       Field(v.field) + " " + v.written + " plays as 0: any interval of 0 or below fires every tick"});
+        break;
+    }
+  }
   return out;
 }
 

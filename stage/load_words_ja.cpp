@@ -320,6 +320,20 @@ std::vector<LoadNotes::Line> JapaneseLoadWords::Warnings(const LoadNotes& n) con
     out.push_back({n.extraObject.line, n.extraObject.column,
                    "オブジェクトの後ろが、もう 1 つのオブジェクトの記述として読めます（今は評価表として読まれています）。"
                    "オブジェクト数 " + std::to_string(n.objectCount) + " が 1 つ少ないのかもしれません"});
+  for (const LoadNotes::PlaysAs& v : n.playsAs) {
+    const std::string plays = std::to_string(v.plays);
+    switch (v.why) {
+      case LoadNotes::PlaysAs::Why::FractionOfWhole:
+        out.push_back({v.at.line, v.at.column,
+                       Field(v.field) + " " + v.written + " は " + plays + " と同じです。使われるのは整数の分だけで、同時に飛ぶ弾は " +
+                           plays + " 発までです"});
+        break;
+      case LoadNotes::PlaysAs::Why::BelowZero:
+        out.push_back({v.at.line, v.at.column,
+                       Field(v.field) + " " + v.written + " は 0 と同じです。0 以下はどれも毎ティック撃てます"});
+        break;
+    }
+  }
   return out;
 }
 

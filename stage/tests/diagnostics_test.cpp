@@ -145,6 +145,15 @@ std::vector<Slip> Slips() {
        "but line 1 holds Windows-1252 curly quotes (“ ”), which Shift-JIS reads as other characters: write straight "
        "double quotes",
        "1 行目に Windows-1252 の曲がった引用符（“ ”）があり"},
+      // Values that load but play otherwise than written.
+      {"FractionOfABulletSlot", With(3, "2.5"), Said::Warning, 3,
+       "bullet slots 2.5 plays as 2: only whole slots are used, so at most 2 bullets are in flight at once",
+       "同時弾数 2.5 は 2 と同じです。使われるのは整数の分だけで、同時に飛ぶ弾は 2 発までです"},
+      {"QuotedFractionOfABulletSlot", With(3, "\"99.9\""), Said::Warning, 3, "bullet slots 99.9 plays as 99",
+       "同時弾数 99.9 は 99 と同じです"},
+      {"FireIntervalBelowZero", With(4, "-5"), Said::Warning, 4,
+       "fire interval -5 plays as 0: any interval of 0 or below fires every tick",
+       "連射間隔 -5 は 0 と同じです。0 以下はどれも毎ティック撃てます"},
   };
 }
 
@@ -315,6 +324,19 @@ TEST(Diagnostics, ShiftJisThatPairsLikeUtf8GivesNoFalseNote) {
     ASSERT_FALSE(ReadStageBytes(ToCp932(utf8), state, nullptr, &notes));
     EXPECT_EQ(state.stageTitle, title);
     EXPECT_TRUE(EnglishWords().Warnings(notes).empty()) << EnglishWords().Warnings(notes)[0].text;
+  }
+}
+
+// Values that play as written, or that the tool names in its own words (no slot at all),
+// get no note of their own.
+TEST(Diagnostics, ValuesThatPlayAsWrittenHaveNoNote) {
+  for (const auto& [line, text] : std::vector<std::pair<int, std::string>>{
+           {3, "2.0"}, {3, "1e2"}, {3, "0.5"}, {3, "-1.5"}, {3, "\"5\""}, {4, "0"}, {4, "32767"}, {2, "2.5"}}) {
+    SCOPED_TRACE(text);
+    GameState state;
+    LoadNotes notes;
+    ASSERT_FALSE(ReadStageBytes(With(line, text), state, nullptr, &notes));
+    EXPECT_TRUE(notes.playsAs.empty()) << EnglishWords().Warnings(notes)[0].text;
   }
 }
 

@@ -43,7 +43,10 @@ std::string DescribeStep(const MotionStep& m) {
     case static_cast<int>(MotionKind::Shift):
       return Tr("Check", "shift by %1 for %2").arg(xy).arg(duration);
     case static_cast<int>(MotionKind::Orbit):
-      return Tr("Check", "orbit %1 degrees per tick about a centre %2 away, for %3").arg(m.paramAngle).arg(xy).arg(duration);
+      return (m.paramAngle == 1 || m.paramAngle == -1
+                  ? Tr("Check", "orbit %1 degree per tick about a centre %2 away, for %3")
+                  : Tr("Check", "orbit %1 degrees per tick about a centre %2 away, for %3"))
+          .arg(m.paramAngle).arg(xy).arg(duration);
     case static_cast<int>(MotionKind::Place):
       return Tr("Check", "place at %1 for %2").arg(xy).arg(duration);
     default:
@@ -57,7 +60,9 @@ std::string ForGood(const MotionStep& m) {
     case static_cast<int>(MotionKind::Shift):
       return Tr("Check", "keeps moving by (%1, %2) every tick").arg(m.paramX).arg(m.paramY);
     case static_cast<int>(MotionKind::Orbit):
-      return Tr("Check", "keeps turning %1 degrees per tick").arg(m.paramAngle);
+      return (m.paramAngle == 1 || m.paramAngle == -1 ? Tr("Check", "keeps turning %1 degree per tick")
+                                                      : Tr("Check", "keeps turning %1 degrees per tick"))
+          .arg(m.paramAngle);
     case static_cast<int>(MotionKind::Place):
       return Tr("Check", "stays at (%1, %2)").arg(m.paramX).arg(m.paramY);
     default:

@@ -139,6 +139,20 @@ constexpr const char* kHelp = QT_TRANSLATE_NOOP(
     "every file loads, 1 when one does not (or a file cannot be read or written), 2 for\n"
     "wrong usage. solve: 0 when a clear was found, 1 when none was.\n");
 
+// One command's own help: its paragraph of the help (which starts "tovarin-stage NAME"), then
+// the closing paragraph on output and exit status. Cut from the translated help, so that each
+// language keeps its one text; the whole help when the command has no paragraph.
+std::string CommandHelp(const std::string& help, std::string_view name) {
+  const std::size_t start = help.find("\ntovarin-stage " + std::string(name) + ' ');
+  if (start == std::string::npos) return help;
+  const std::size_t end = help.find("\n\n", start + 1);
+  if (end == std::string::npos) return help.substr(start + 1);
+  std::string out = help.substr(start + 1, end - start);
+  const std::size_t last = help.rfind("\n\n");
+  if (last >= end) out += '\n' + help.substr(last + 2);
+  return out;
+}
+
 // Qt's note that it picked a runtime folder itself says nothing to a user of this tool.
 QtMessageHandler qtHandler = nullptr;
 void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
@@ -405,7 +419,12 @@ int main(int argc, char** argv) {
     const std::string_view a = argv[i];
     if (a == "--") break;
     if (a == "-h" || a == "--help") {
-      std::cout << Tr("Usage", kUsage) << '\n' << Tr("Help", kHelp);
+      // "check --help": that command's help; "--help" alone: the whole.
+      if (i > 1 && argv[1][0] != '-') {
+        std::cout << CommandHelp(Tr("Help", kHelp), argv[1]);
+      } else {
+        std::cout << Tr("Usage", kUsage) << '\n' << Tr("Help", kHelp);
+      }
       return FinishStandardOutput(0, std::cerr);
     }
   }

@@ -16,6 +16,10 @@
         <translation>%1 ずつ移動、%2</translation>
     </message>
     <message>
+        <source>orbit %1 degree per tick about a centre %2 away, for %3</source>
+        <translation>%2 離れた点を中心に 1 ティック %1 度ずつ回転、%3</translation>
+    </message>
+    <message>
         <source>orbit %1 degrees per tick about a centre %2 away, for %3</source>
         <translation>%2 離れた点を中心に 1 ティック %1 度ずつ回転、%3</translation>
     </message>
@@ -166,6 +170,10 @@
     <message>
         <source>keeps moving by (%1, %2) every tick</source>
         <translation>毎ティック (%1, %2) ずつ移動し続けます</translation>
+    </message>
+    <message>
+        <source>keeps turning %1 degree per tick</source>
+        <translation>毎ティック %1 度ずつ回転し続けます</translation>
     </message>
     <message>
         <source>keeps turning %1 degrees per tick</source>
