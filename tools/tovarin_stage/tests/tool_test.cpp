@@ -320,6 +320,9 @@ class ToolTest : public QObject {
     const Run japanese = Tool({"check", "--help"}, TOVARIN_TOOL_FIXTURES, ja);
     QVERIFY2(japanese.out.startsWith("tovarin-stage check [--watch] ファイル..."), qPrintable(japanese.out));
     QVERIFY(!japanese.out.contains("tovarin-stage preview"));
+    // Check's own help names its warnings, the values that play otherwise among them.
+    QVERIFY(Tool({"check", "--help"}).out.contains("or a fraction of one (2.5 plays as 2)"));
+    QVERIFY(japanese.out.contains("同時弾数が 0 以下、または小数（2.5 は 2 と同じ）"));
   }
 
   void runsWithoutADisplay() {
