@@ -94,10 +94,11 @@ bool HasJapanese(std::string_view text) {
 }
 
 // The whole line is such UTF-8, or one run of bytes above ASCII in it is UTF-8 with Japanese
-// in it, or holds two Japanese UTF-8 characters in a row: a piece of UTF-8 pasted into a Shift-JIS line leaves the line as a
-// whole invalid. A run whose last byte, read
-// as code page 932, takes the ASCII byte after it as its second byte is Shift-JIS (漢 then ア
-// can pair like UTF-8 up to the A); UTF-8 never runs on into ASCII.
+// in it, or holds two Japanese UTF-8 characters in a row: a piece of UTF-8 pasted into a
+// Shift-JIS line leaves the line as a whole invalid, and when it touches the Shift-JIS text
+// it shares that text's run. A valid run whose last byte, read as code page 932, takes the
+// ASCII byte after it as its second byte is Shift-JIS (漢 then ア can pair like UTF-8 up to
+// the A): UTF-8 never runs on into ASCII.
 bool LooksLikeUtf8(std::string_view line) {
   if (IsValidUtf8(line)) return HasLongSequence(line);
   for (std::size_t i = 0; i < line.size();) {
@@ -108,29 +109,21 @@ bool LooksLikeUtf8(std::string_view line) {
     std::size_t end = i;
     while (end < line.size() && static_cast<unsigned char>(line[end]) >= 0x80) ++end;
     const std::string_view run = line.substr(i, end - i);
-    if (IsValidUtf8(run) && HasJapanese(run)) {
+    i = end;
+    if (IsValidUtf8(run)) {
+      if (!HasJapanese(run)) continue;
       std::size_t k = 0;
-      bool leadLeft = false;
-      while (k < run.size()) {
-        const auto c = static_cast<unsigned char>(run[k]);
-        if (IsCp932Lead(c) && k + 1 >= run.size()) {
-          leadLeft = true;
-          break;
-        }
-        k += IsCp932Lead(c) ? 2 : 1;
-      }
-      const bool pairsOn = leadLeft && end < line.size() && IsCp932Trail(static_cast<unsigned char>(line[end]));
-      if (!pairsOn) return true;
+      while (k + 1 < run.size()) k += IsCp932Lead(static_cast<unsigned char>(run[k])) ? 2 : 1;
+      const bool leadLeft = k + 1 == run.size() && IsCp932Lead(static_cast<unsigned char>(run[k]));
+      if (!(leadLeft && end < line.size() && IsCp932Trail(static_cast<unsigned char>(line[end])))) return true;
+      continue;
     }
-    // UTF-8 pasted right against Shift-JIS text shares its run: two Japanese characters in a
-    // row within it, which Shift-JIS text hardly ever pairs into by chance.
     for (std::size_t k = 0; k < run.size();) {
       std::size_t japanese = 0, at = k;
       for (; JapaneseAt(run, at); at += 3) ++japanese;
       if (japanese >= 2) return true;
       k = at > k ? at : k + 1;
     }
-    i = end;
   }
   return false;
 }

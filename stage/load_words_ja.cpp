@@ -231,8 +231,10 @@ std::string JapaneseLoadWords::EncodingWarning(const EncodingNote& e) const {
   if (e.line == 0)
     return mark + "。マークを読み飛ばして Shift-JIS として読みました。マークなしの Shift-JIS か、UTF-8 で保存し直してください";
   std::string out = "ファイルを Shift-JIS として読みました";
-  if (e.notUtf8Line > 0) out += "（" + std::to_string(e.notUtf8Line) + " 行目が UTF-8 ではないため）";
-  if (e.byteOrderMark) out += "（先頭の UTF-8 のバイト順マークは読み飛ばしました）";
+  std::string why;
+  if (e.notUtf8Line > 0) why = std::to_string(e.notUtf8Line) + " 行目が UTF-8 ではないため";
+  if (e.byteOrderMark) why += (why.empty() ? "" : "。") + std::string("先頭の UTF-8 のバイト順マークは読み飛ばしました");
+  if (!why.empty()) out += "（" + why + "）";
   const std::string line = std::to_string(e.line);
   switch (e.looks) {
     case EncodingNote::Looks::EucJp:

@@ -134,7 +134,7 @@ std::vector<Slip> Slips() {
        "Shift-JIS のテキストの前に UTF-8 のバイト順マーク（BOM）があります"},
       {"ByteOrderMarkBeforeAMixedFile", "\xEF\xBB\xBF" + With(17, ToCp932("なかなかの腕前")), Said::Warning, 1,
        "since line 17 is not UTF-8 (a UTF-8 byte-order mark in front of Shift-JIS text was skipped), but line 1 looks "
-       "like UTF-8", "1 行目は UTF-8 のようです"},
+       "like UTF-8", "（17 行目が UTF-8 ではないため。先頭の UTF-8 のバイト順マークは読み飛ばしました）が、1 行目は UTF-8 のようです"},
       {"Utf8PieceAfterShiftJisInALine", ToCp932(With(17, "@")).replace(ToCp932(With(17, "@")).find('@'), 1,
                                                                         ToCp932("なかなか") + "の腕前"),
        Said::Warning, 17, "but line 17 looks like UTF-8", "17 行目は UTF-8 のようです"},
@@ -312,11 +312,11 @@ TEST(Diagnostics, AByteOrderMarkInFrontOfShiftJisIsSkipped) {
   EXPECT_EQ(state.rankMessages[5], "修行が必要です");
 }
 
-// Half-width katakana in Shift-JIS pair into two-byte UTF-8 characters (ﾃ C3, ｰ B0) and
-// level-2 kanji can meet a kana that follows as a three-byte one: neither is UTF-8 pasted in,
-// so they load as written with no note.
+// Half-width katakana in Shift-JIS pair into two-byte UTF-8 characters (ﾃ C3, ｰ B0), and a
+// level-2 kanji with the katakana after it (縺ア, E3 81 83 41) pairs into ぃ up to the A:
+// neither is UTF-8 pasted in, so they load as written with no note.
 TEST(Diagnostics, ShiftJisThatPairsLikeUtf8GivesNoFalseNote) {
-  for (const std::string title : {"ﾃｰ", "ﾃｰﾌﾞﾙ", "ﾒｯｾｰｼﾞ", "ｽﾃｰｼﾞﾃｰﾏ", "ﾃｰ ﾃｰ,ﾃｰ"}) {
+  for (const std::string title : {"ﾃｰ", "ﾃｰﾌﾞﾙ", "ﾒｯｾｰｼﾞ", "ｽﾃｰｼﾞﾃｰﾏ", "ﾃｰ ﾃｰ,ﾃｰ", "縺アル"}) {
     SCOPED_TRACE(title);
     const std::string utf8 = With(1, title.find(',') != std::string::npos ? "\"" + title + "\"" : title);
     GameState state;
