@@ -35,6 +35,19 @@ bool IsFullWidthMinus(char32_t c) { return c == 0xFF0D || c == 0x2212 || (c >= 0
 
 }  // namespace
 
+std::uint16_t CharacterKind(char32_t c) {
+  using K = CharacterNote;
+  if (c >= 0xFF10 && c <= 0xFF19) return K::FullWidthDigits;
+  if (c == 0xFF0C || c == 0x3001) return K::FullWidthComma;
+  if (IsFullWidthMinus(c)) return K::FullWidthMinus;
+  if (c == 0x3000) return K::FullWidthSpace;
+  if (c == 0xFF0E || c == 0x3002) return K::FullWidthPoint;
+  if (c >= 0xFF01 && c <= 0xFF5E) return K::FullWidthOther;
+  if (c == '\t') return K::Tab;
+  if (IsInvisible(c)) return K::Invisible;
+  return 0;
+}
+
 std::string CodePointText(char32_t c) {
   char buffer[16];
   std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(c));
@@ -66,19 +79,24 @@ CharacterNote NoteCharacters(std::string_view utf8) {
   std::string meant;
   for (std::size_t at = 0, length = 0; at < utf8.size(); at += length) {
     const char32_t c = Decode(utf8, at, length);
-    if (c >= 0xFF10 && c <= 0xFF19) {
+    const std::uint16_t kind = CharacterKind(c);
+    if (kind & (CharacterNote::FullWidthComma | CharacterNote::FullWidthMinus | CharacterNote::FullWidthSpace |
+                CharacterNote::FullWidthPoint) &&
+        note.characters.find(c) == std::u32string::npos)
+      note.characters += c;
+    if (kind == CharacterNote::FullWidthDigits) {
       note.kinds |= CharacterNote::FullWidthDigits;
       meant += static_cast<char>('0' + (c - 0xFF10));
-    } else if (c == 0xFF0C || c == 0x3001) {
+    } else if (kind == CharacterNote::FullWidthComma) {
       note.kinds |= CharacterNote::FullWidthComma;
       meant += ',';
-    } else if (IsFullWidthMinus(c)) {
+    } else if (kind == CharacterNote::FullWidthMinus) {
       note.kinds |= CharacterNote::FullWidthMinus;
       meant += '-';
-    } else if (c == 0x3000) {
+    } else if (kind == CharacterNote::FullWidthSpace) {
       note.kinds |= CharacterNote::FullWidthSpace;
       meant += ' ';
-    } else if (c == 0xFF0E || c == 0x3002) {
+    } else if (kind == CharacterNote::FullWidthPoint) {
       note.kinds |= CharacterNote::FullWidthPoint;
       meant += '.';
     } else if (c >= 0xFF01 && c <= 0xFF5E) {

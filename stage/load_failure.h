@@ -137,6 +137,20 @@ struct LoadNotes {
   Place extraObject;  // line 0 when not
   int objectCount = 0;
 
+  // A value that loads but plays otherwise than written: a fraction of a bullet slot plays
+  // as the whole slots below it, a fire interval below 0 as 0 (a shot every tick).
+  struct PlaysAs {
+    enum class Why : std::uint8_t { FractionOfWhole, BelowZero };
+    Why why = Why::FractionOfWhole;
+    FieldId field{};
+    Place at;
+    std::string written;  // as the file has it
+    long long plays = 0;  // the value the game plays with
+
+    friend bool operator==(const PlaysAs&, const PlaysAs&) = default;
+  };
+  std::vector<PlaysAs> playsAs;
+
   // Worded, each at its place.
   struct Line {
     int line = 0;

@@ -43,6 +43,27 @@ std::string RecordName(const LoadFailure& f) {
   return {};
 }
 
+// Each character a stage maker may type where a comma, minus sign, point or space was meant.
+std::string CharacterName(char32_t c) {
+  switch (c) {
+    case 0xFF0C: return "a full-width comma";
+    case 0x3001: return "an ideographic comma (読点 、)";
+    case 0xFF0D: return "a full-width minus sign";
+    case 0x2212: return "a minus sign (− U+2212)";
+    case 0x2010: return "a hyphen (‐ U+2010)";
+    case 0x2011: return "a non-breaking hyphen (‑ U+2011)";
+    case 0x2012: return "a figure dash (‒ U+2012)";
+    case 0x2013: return "an en dash (–)";
+    case 0x2014: return "an em dash (—)";
+    case 0x2015: return "a horizontal bar (―)";
+    case 0x30FC: return "a long vowel mark (長音符 ー)";
+    case 0x3000: return "a full-width space";
+    case 0xFF0E: return "a full-width full stop (．)";
+    case 0x3002: return "an ideographic full stop (句点 。)";
+  }
+  return CodePointText(c);
+}
+
 }  // namespace
 
 std::string EnglishLoadWords::Field(FieldId field) const { return FieldName(field); }
@@ -103,11 +124,22 @@ std::string EnglishLoadWords::Found(const Finding& f) const {
 std::string EnglishLoadWords::Characters(const CharacterNote& n) const {
   using K = CharacterNote;
   std::vector<std::string> names;
-  if (n.has(K::FullWidthMinus)) names.push_back("a full-width minus sign");
+  // Digits and letters by their kind; each comma, minus sign, point and space by its own name.
+  const auto named = [&](std::uint16_t kind, const char* otherwise) {
+    if (!n.has(static_cast<K::Kind>(kind))) return;
+    bool any = false;
+    for (const char32_t c : n.characters)
+      if (CharacterKind(c) == kind) {
+        names.push_back(CharacterName(c));
+        any = true;
+      }
+    if (!any) names.push_back(otherwise);
+  };
+  named(K::FullWidthMinus, "a full-width minus sign");
   if (n.has(K::FullWidthDigits)) names.push_back("full-width (全角) digits");
-  if (n.has(K::FullWidthComma)) names.push_back("a full-width comma");
-  if (n.has(K::FullWidthPoint)) names.push_back("a full-width decimal point");
-  if (n.has(K::FullWidthSpace)) names.push_back("a full-width space");
+  named(K::FullWidthComma, "a full-width comma");
+  named(K::FullWidthPoint, "a full-width decimal point");
+  named(K::FullWidthSpace, "a full-width space");
   if (n.has(K::FullWidthOther)) names.push_back("full-width characters");
   if (n.has(K::Tab)) names.push_back("a tab");
   if (n.has(K::Invisible)) names.push_back("an invisible character " + CodePointText(n.invisible));
@@ -176,11 +208,23 @@ std::string EnglishLoadWords::Suggestion(const Repair& r) const {
 }
 
 std::string EnglishLoadWords::EncodingWarning(const EncodingNote& e) const {
+  const std::string mark = "a UTF-8 byte-order mark in front of Shift-JIS text";
+  if (e.line == 0) return mark + ": the mark was skipped and the file read as Shift-JIS (code page 932); save it as "
+                                 "Shift-JIS without the mark, or as UTF-8";
   std::string out = "the file was read as Shift-JIS (code page 932)";
   if (e.notUtf8Line > 0) out += ", since line " + std::to_string(e.notUtf8Line) + " is not UTF-8";
-  if (e.looks == EncodingNote::Looks::EucJp)
-    return out + ", but line " + std::to_string(e.line) + " looks like EUC-JP: save the file as UTF-8 or Shift-JIS";
-  return out + ", but line " + std::to_string(e.line) + " looks like UTF-8: save the whole file in one encoding";
+  if (e.byteOrderMark) out += " (" + mark + " was skipped)";
+  const std::string line = std::to_string(e.line);
+  switch (e.looks) {
+    case EncodingNote::Looks::EucJp:
+      return out + ", but line " + line + " looks like EUC-JP: save the file as UTF-8 or Shift-JIS";
+    case EncodingNote::Looks::Windows1252Quotes:
+      return out + ", but line " + line + " holds Windows-1252 curly quotes (“ ”), which Shift-JIS reads as other "
+                   "characters: write straight double quotes (\")";
+    case EncodingNote::Looks::Utf8:
+      break;
+  }
+  return out + ", but line " + line + " looks like UTF-8: save the whole file in one encoding";
 }
 
 std::string EnglishLoadWords::NamedValue(const FieldSeen& f) const {
@@ -254,11 +298,25 @@ std::string EnglishLoadWords::Details(const LoadFailure& f) const {
 
 std::vector<LoadNotes::Line> EnglishLoadWords::Warnings(const LoadNotes& n) const {
   std::vector<LoadNotes::Line> out;
-  if (n.encoding) out.push_back({n.encoding->line, 1, EncodingWarning(*n.encoding)});
+  if (n.encoding) out.push_back({n.encoding->at(), 1, EncodingWarning(*n.encoding)});
   if (n.extraObject.line > 0)
     out.push_back({n.extraObject.line, n.extraObject.column,
                    "what follows the objects reads as one more object record, but is read as the rating table: "
                    "the object count " + std::to_string(n.objectCount) + " may be one short"});
+  for (const LoadNotes::PlaysAs& v : n.playsAs) {
+    const std::string plays = std::to_string(v.plays);
+    switch (v.why) {
+      case LoadNotes::PlaysAs::Why::FractionOfWhole:
+        out.push_back({v.at.line, v.at.column,
+                       Field(v.field) + " " + v.written + " plays as " + plays + ": only whole slots are used, so at most " +
+                           plays + " bullets are in flight at once"});
+        break;
+      case LoadNotes::PlaysAs::Why::BelowZero:
+        out.push_back({v.at.line, v.at.column,
+                       Field(v.field) + " " + v.written + " plays as 0: any interval of 0 or below fires every tick"});
+        break;
+    }
+  }
   return out;
 }
 

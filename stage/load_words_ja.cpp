@@ -56,6 +56,27 @@ std::string JoinedJa(const std::vector<std::string>& parts) {
   return out;
 }
 
+// Each character a stage maker may type where a comma, minus sign, point or space was meant.
+std::string CharacterName(char32_t c) {
+  switch (c) {
+    case 0xFF0C: return "全角のコンマ";
+    case 0x3001: return "読点（、）";
+    case 0xFF0D: return "全角のマイナス";
+    case 0x2212: return "マイナス記号（− U+2212）";
+    case 0x2010: return "ハイフン（‐ U+2010）";
+    case 0x2011: return "改行しないハイフン（‑ U+2011）";
+    case 0x2012: return "数字幅のダッシュ（‒ U+2012）";
+    case 0x2013: return "エンダッシュ（–）";
+    case 0x2014: return "エムダッシュ（—）";
+    case 0x2015: return "水平線（―）";
+    case 0x30FC: return "長音符（ー）";
+    case 0x3000: return "全角のスペース";
+    case 0xFF0E: return "全角のピリオド（．）";
+    case 0x3002: return "句点（。）";
+  }
+  return CodePointText(c);
+}
+
 class JapaneseLoadWords : public LoadWords {
  public:
   std::string Field(FieldId field) const override;
@@ -153,11 +174,22 @@ std::string JapaneseLoadWords::Found(const Finding& f) const {
 std::string JapaneseLoadWords::Characters(const CharacterNote& n) const {
   using K = CharacterNote;
   std::vector<std::string> names;
-  if (n.has(K::FullWidthMinus)) names.push_back("全角のマイナス");
+  // Digits and letters by their kind; each comma, minus sign, point and space by its own name.
+  const auto named = [&](std::uint16_t kind, const char* otherwise) {
+    if (!n.has(static_cast<K::Kind>(kind))) return;
+    bool any = false;
+    for (const char32_t c : n.characters)
+      if (CharacterKind(c) == kind) {
+        names.push_back(CharacterName(c));
+        any = true;
+      }
+    if (!any) names.push_back(otherwise);
+  };
+  named(K::FullWidthMinus, "全角のマイナス");
   if (n.has(K::FullWidthDigits)) names.push_back("全角の数字");
-  if (n.has(K::FullWidthComma)) names.push_back("全角のコンマ");
-  if (n.has(K::FullWidthPoint)) names.push_back("全角の小数点");
-  if (n.has(K::FullWidthSpace)) names.push_back("全角のスペース");
+  named(K::FullWidthComma, "全角のコンマ");
+  named(K::FullWidthPoint, "全角の小数点");
+  named(K::FullWidthSpace, "全角のスペース");
   if (n.has(K::FullWidthOther)) names.push_back("全角の文字");
   if (n.has(K::Tab)) names.push_back("タブ");
   if (n.has(K::Invisible)) names.push_back("見えない文字 " + CodePointText(n.invisible) + " ");
@@ -225,11 +257,25 @@ std::string JapaneseLoadWords::Suggestion(const Repair& r) const {
 }
 
 std::string JapaneseLoadWords::EncodingWarning(const EncodingNote& e) const {
+  const std::string mark = "Shift-JIS のテキストの前に UTF-8 のバイト順マーク（BOM）があります";
+  if (e.line == 0)
+    return mark + "。マークを読み飛ばして Shift-JIS として読みました。マークなしの Shift-JIS か、UTF-8 で保存し直してください";
   std::string out = "ファイルを Shift-JIS として読みました";
-  if (e.notUtf8Line > 0) out += "（" + std::to_string(e.notUtf8Line) + " 行目が UTF-8 ではないため）";
-  if (e.looks == EncodingNote::Looks::EucJp)
-    return out + "が、" + std::to_string(e.line) + " 行目は EUC-JP のようです。UTF-8 か Shift-JIS で保存し直してください";
-  return out + "が、" + std::to_string(e.line) + " 行目は UTF-8 のようです。ファイル全体を 1 つの文字コードで保存し直してください";
+  std::string why;
+  if (e.notUtf8Line > 0) why = std::to_string(e.notUtf8Line) + " 行目が UTF-8 ではないため";
+  if (e.byteOrderMark) why += (why.empty() ? "" : "。") + std::string("先頭の UTF-8 のバイト順マークは読み飛ばしました");
+  if (!why.empty()) out += "（" + why + "）";
+  const std::string line = std::to_string(e.line);
+  switch (e.looks) {
+    case EncodingNote::Looks::EucJp:
+      return out + "が、" + line + " 行目は EUC-JP のようです。UTF-8 か Shift-JIS で保存し直してください";
+    case EncodingNote::Looks::Windows1252Quotes:
+      return out + "が、" + line + " 行目に Windows-1252 の曲がった引用符（“ ”）があり、Shift-JIS では別の文字になります。"
+                   "半角の \" で囲んでください";
+    case EncodingNote::Looks::Utf8:
+      break;
+  }
+  return out + "が、" + line + " 行目は UTF-8 のようです。ファイル全体を 1 つの文字コードで保存し直してください";
 }
 
 // "耐久力 60", "スプライト（空の項目）"
@@ -301,11 +347,25 @@ std::string JapaneseLoadWords::Details(const LoadFailure& f) const {
 
 std::vector<LoadNotes::Line> JapaneseLoadWords::Warnings(const LoadNotes& n) const {
   std::vector<LoadNotes::Line> out;
-  if (n.encoding) out.push_back({n.encoding->line, 1, EncodingWarning(*n.encoding)});
+  if (n.encoding) out.push_back({n.encoding->at(), 1, EncodingWarning(*n.encoding)});
   if (n.extraObject.line > 0)
     out.push_back({n.extraObject.line, n.extraObject.column,
                    "オブジェクトの後ろが、もう 1 つのオブジェクトの記述として読めます（今は評価表として読まれています）。"
                    "オブジェクト数 " + std::to_string(n.objectCount) + " が 1 つ少ないのかもしれません"});
+  for (const LoadNotes::PlaysAs& v : n.playsAs) {
+    const std::string plays = std::to_string(v.plays);
+    switch (v.why) {
+      case LoadNotes::PlaysAs::Why::FractionOfWhole:
+        out.push_back({v.at.line, v.at.column,
+                       Field(v.field) + " " + v.written + " は " + plays + " と同じです。使われるのは整数の分だけで、同時に飛ぶ弾は " +
+                           plays + " 発までです"});
+        break;
+      case LoadNotes::PlaysAs::Why::BelowZero:
+        out.push_back({v.at.line, v.at.column,
+                       Field(v.field) + " " + v.written + " は 0 と同じです。0 以下はどれも毎ティック撃てます"});
+        break;
+    }
+  }
   return out;
 }
 

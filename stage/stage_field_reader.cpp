@@ -216,11 +216,13 @@ void StageFieldReader::init() {
   const bool bom = all.substr(0, 3) == "\xEF\xBB\xBF";
   if (IsValidUtf8(all, cut_ != Cut::None)) {
     encoding_ = Encoding::Utf8;
-    if (bom) pos_ = cursor_ = cursorStart_ = 3;
   } else {
     encoding_ = Encoding::Cp932;
     converter_ = std::make_unique<Converter>();
   }
+  // The mark is skipped in front of code page 932 too (an editor put it before Shift-JIS
+  // text); read as Shift-JIS it would garble the title. encodingNote() names it there.
+  if (bom) pos_ = cursor_ = cursorStart_ = 3;
 }
 
 FieldPosition StageFieldReader::positionAt(std::size_t offset) const {

@@ -22,8 +22,8 @@
 //  - "found" shows a tab as <TAB> and other invisible characters as <U+XXXX>, and a field
 //    that fails carries a note naming its full-width (全角) or invisible characters.
 //
-// Encoding: a file that is valid UTF-8 as a whole (a UTF-8 byte-order mark skipped) is read
-// as UTF-8, any other as code page 932. Separators, blanks and quotes are single bytes below
+// Encoding: a file that is valid UTF-8 as a whole is read as UTF-8, any other as code page
+// 932; a UTF-8 byte-order mark in front is skipped in both (and named in front of the other). Separators, blanks and quotes are single bytes below
 // 0x40 in both, so fields are cut byte by byte and only then converted. Bytes that are not
 // valid code page 932 become U+FFFD. A UTF-16 or UTF-32 file (by its byte-order mark or its NUL
 // bytes) is refused at its first field, by the name of its encoding.
@@ -195,7 +195,8 @@ class StageFieldReader {
 
   Encoding encoding() const { return encoding_; }
   WideEncoding wide() const { return wide_; }
-  // For a file read as code page 932: the first line that looks like another encoding.
+  // For a file read as code page 932: the first line that looks like another encoding, and a
+  // UTF-8 byte-order mark in front.
   std::optional<EncodingNote> encodingNote() const;
 
  private:

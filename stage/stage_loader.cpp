@@ -51,6 +51,27 @@ class StageLoad {
     ReadRatings();
   }
 
+  // After a load: the head values that load but play otherwise than written.
+  std::vector<LoadNotes::PlaysAs> PlaysOtherwise() const {
+    std::vector<LoadNotes::PlaysAs> out;
+    const auto note = [&](LoadNotes::PlaysAs::Why why, FieldKind kind, long long plays) {
+      for (const Seen_& v : head_) {
+        if (v.field.kind != kind) continue;
+        const FieldPosition at = reader_.PositionOf(v.mark);
+        const Finding written = reader_.Describe(v.mark);
+        out.push_back({why, v.field, {at.line, at.column, v.mark.start}, written.shown, plays});
+      }
+    };
+    // The tick walks slots 1 to the count while the slot is not above it: 2.5 walks two.
+    // Below 1 no bullet flies at all, which the tool says in its own words.
+    const double slots = s_.bulletSlots.number();
+    if (slots >= 1 && slots != std::trunc(slots))
+      note(LoadNotes::PlaysAs::Why::FractionOfWhole, FieldKind::BulletSlots, static_cast<long long>(slots));
+    // A shot needs the fire counter above the interval, and the counter is at least 1 by then.
+    if (s_.fireInterval < 0) note(LoadNotes::PlaysAs::Why::BelowZero, FieldKind::FireInterval, 0);
+    return out;
+  }
+
   // After a load: whether what follows the last object (read as message 1 on) reads as one
   // more object record, closed by its 4. Returns where it starts.
   std::optional<Place> ExtraObjectRecord() const {
@@ -379,6 +400,7 @@ std::optional<LoadFailure> ReadAll(StageFieldReader& reader, GameState& state, S
     notes->encoding = reader.encodingNote();
     notes->objectCount = copy->objectCount;
     if (const auto at = load.ExtraObjectRecord()) notes->extraObject = *at;
+    notes->playsAs = load.PlaysOtherwise();
   }
   state = std::move(*copy);
   return std::nullopt;

@@ -133,6 +133,32 @@ std::vector<Slip> Slips() {
        "実際: UTF-32 のファイル"},
       {"Utf32BigEndianWithoutByteOrderMark", Encoded(example, "UTF-32BE"), Said::Found, 1, "found a UTF-32 file",
        "実際: UTF-32 のファイル"},
+      // Encodings named by what they are, wherever in a line they show.
+      {"ByteOrderMarkBeforeShiftJis", "\xEF\xBB\xBF" + ToCp932(example), Said::Warning, 1,
+       "a UTF-8 byte-order mark in front of Shift-JIS text: the mark was skipped",
+       "Shift-JIS のテキストの前に UTF-8 のバイト順マーク（BOM）があります"},
+      {"ByteOrderMarkBeforeAMixedFile", "\xEF\xBB\xBF" + With(17, ToCp932("なかなかの腕前")), Said::Warning, 1,
+       "since line 17 is not UTF-8 (a UTF-8 byte-order mark in front of Shift-JIS text was skipped), but line 1 looks "
+       "like UTF-8", "（17 行目が UTF-8 ではないため。先頭の UTF-8 のバイト順マークは読み飛ばしました）が、1 行目は UTF-8 のようです"},
+      {"Utf8PieceAfterShiftJisInALine", ToCp932(With(17, "@")).replace(ToCp932(With(17, "@")).find('@'), 1,
+                                                                        ToCp932("なかなか") + "の腕前"),
+       Said::Warning, 17, "but line 17 looks like UTF-8", "17 行目は UTF-8 のようです"},
+      {"Utf8PieceBehindACommaInALine", ToCp932(With(15, "@")).replace(ToCp932(With(15, "@")).find('@'), 1,
+                                                                       "\"" + ToCp932("お見事") + ", 完璧\""),
+       Said::Warning, 15, "but line 15 looks like UTF-8", "15 行目は UTF-8 のようです"},
+      {"Windows1252CurlyQuotes", "\x93Final Stage\x94" + ToCp932(With(1, "")), Said::Warning, 1,
+       "but line 1 holds Windows-1252 curly quotes (“ ”), which Shift-JIS reads as other characters: write straight "
+       "double quotes",
+       "1 行目に Windows-1252 の曲がった引用符（“ ”）があり"},
+      // Values that load but play otherwise than written.
+      {"FractionOfABulletSlot", With(3, "2.5"), Said::Warning, 3,
+       "bullet slots 2.5 plays as 2: only whole slots are used, so at most 2 bullets are in flight at once",
+       "同時弾数 2.5 は 2 と同じです。使われるのは整数の分だけで、同時に飛ぶ弾は 2 発までです"},
+      {"QuotedFractionOfABulletSlot", With(3, "\"99.9\""), Said::Warning, 3, "bullet slots 99.9 plays as 99",
+       "同時弾数 99.9 は 99 と同じです"},
+      {"FireIntervalBelowZero", With(4, "-5"), Said::Warning, 4,
+       "fire interval -5 plays as 0: any interval of 0 or below fires every tick",
+       "連射間隔 -5 は 0 と同じです。0 以下はどれも毎ティック撃てます"},
   };
 }
 
@@ -232,6 +258,90 @@ TEST(Diagnostics, EachSuggestionCarriesAnEditThatMakesTheFileLoad) {
     if (c.meant) {
       EXPECT_TRUE(fixed == example) << edited;
     }
+  }
+}
+
+// Each character typed where a comma, minus sign or point was meant is called by its own
+// name, with the half-width value that was meant, in either encoding where it has the character.
+TEST(Diagnostics, EachCharacterIsCalledByItsOwnName) {
+  struct Case {
+    const char* name;
+    int line;
+    std::string text;
+    std::string english, japanese;
+    bool inCp932;
+  };
+  const std::vector<Case> cases = {
+      {"EnDash", 9, "1,–2,0,0,100", "\"–2\" (an en dash (–): write -2 in half-width", "エンダッシュ（–）が入っています。値は半角で -2 と書きます", false},
+      {"EmDash", 9, "1,—2,0,0,100", "(an em dash (—): write -2", "エムダッシュ（—）が入っています", false},
+      {"MinusSign", 9, "1,−2,0,0,100", "(a minus sign (− U+2212): write -2", "マイナス記号（− U+2212）が入っています", false},
+      {"LongVowelMark", 9, "1,ー2,0,0,100", "(a long vowel mark (長音符 ー): write -2", "長音符（ー）が入っています", true},
+      {"FullWidthMinus", 9, "1,－2,0,0,100", "(a full-width minus sign: write -2", "全角のマイナスが入っています", true},
+      {"Touten", 7, "1、3、60、80", "(an ideographic comma (読点 、): write 1,3,60,80", "読点（、）が入っています。値は半角で 1,3,60,80 と書きます", true},
+      {"FullWidthComma", 7, "1，3，60，80", "(a full-width comma: write 1,3,60,80", "全角のコンマが入っています", true},
+      {"Kuten", 7, "1,3,60。5,80", "(an ideographic full stop (句点 。): write 60.5", "句点（。）が入っています。値は半角で 60.5 と書きます", true},
+      {"FullWidthFullStop", 7, "1,3,60．5,80", "(a full-width full stop (．): write 60.5", "全角のピリオド（．）が入っています", true},
+      {"ToutenAndAFullWidthMinus", 9, "1、－2,0,0,100", "(a full-width minus sign and an ideographic comma (読点 、): write 1,-2",
+       "全角のマイナスと読点（、）が入っています", true},
+  };
+  for (const Case& c : cases) {
+    for (const bool cp932 : {false, true}) {
+      if (cp932 && !c.inCp932) continue;
+      SCOPED_TRACE(std::string(c.name) + (cp932 ? " in Shift-JIS" : " in UTF-8"));
+      const std::string utf8 = With(c.line, c.text);
+      GameState state;
+      const auto failure = ReadStageBytes(cp932 ? ToCp932(utf8) : utf8, state);
+      ASSERT_TRUE(failure);
+      EXPECT_EQ(failure->line, c.line) << failure->Details();
+      const std::string english = EnglishWords().Found(failure->found);
+      const std::string japanese = JapaneseWords().Found(failure->found);
+      EXPECT_NE(english.find(c.english), std::string::npos) << english;
+      EXPECT_NE(japanese.find(c.japanese), std::string::npos) << japanese;
+      // No other character's name comes along: an en dash is no minus sign, 、 no comma.
+      if (std::string(c.name) != "FullWidthMinus" && std::string(c.name) != "ToutenAndAFullWidthMinus") {
+        EXPECT_EQ(english.find("full-width minus"), std::string::npos) << english;
+      }
+      if (std::string(c.name) != "FullWidthComma") {
+        EXPECT_EQ(english.find("full-width comma"), std::string::npos) << english;
+      }
+    }
+  }
+}
+
+// The byte-order mark is skipped in front of Shift-JIS text as in front of UTF-8: the title
+// reads as written, not garbled by the mark's bytes.
+TEST(Diagnostics, AByteOrderMarkInFrontOfShiftJisIsSkipped) {
+  GameState state;
+  ASSERT_FALSE(ReadStageBytes("\xEF\xBB\xBF" + ToCp932(Join(ExampleLines())), state));
+  EXPECT_EQ(state.stageTitle, "練習ステージ");
+  EXPECT_EQ(state.rankMessages[5], "修行が必要です");
+}
+
+// Half-width katakana in Shift-JIS pair into two-byte UTF-8 characters (ﾃ C3, ｰ B0), and a
+// level-2 kanji with the katakana after it (縺ア, E3 81 83 41) pairs into ぃ up to the A:
+// neither is UTF-8 pasted in, so they load as written with no note.
+TEST(Diagnostics, ShiftJisThatPairsLikeUtf8GivesNoFalseNote) {
+  for (const std::string title : {"ﾃｰ", "ﾃｰﾌﾞﾙ", "ﾒｯｾｰｼﾞ", "ｽﾃｰｼﾞﾃｰﾏ", "ﾃｰ ﾃｰ,ﾃｰ", "縺アル"}) {
+    SCOPED_TRACE(title);
+    const std::string utf8 = With(1, title.find(',') != std::string::npos ? "\"" + title + "\"" : title);
+    GameState state;
+    LoadNotes notes;
+    ASSERT_FALSE(ReadStageBytes(ToCp932(utf8), state, nullptr, &notes));
+    EXPECT_EQ(state.stageTitle, title);
+    EXPECT_TRUE(EnglishWords().Warnings(notes).empty()) << EnglishWords().Warnings(notes)[0].text;
+  }
+}
+
+// Values that play as written, or that the tool names in its own words (no slot at all),
+// get no note of their own.
+TEST(Diagnostics, ValuesThatPlayAsWrittenHaveNoNote) {
+  for (const auto& [line, text] : std::vector<std::pair<int, std::string>>{
+           {3, "2.0"}, {3, "1e2"}, {3, "0.5"}, {3, "-1.5"}, {3, "\"5\""}, {4, "0"}, {4, "32767"}, {2, "2.5"}}) {
+    SCOPED_TRACE(text);
+    GameState state;
+    LoadNotes notes;
+    ASSERT_FALSE(ReadStageBytes(With(line, text), state, nullptr, &notes));
+    EXPECT_TRUE(notes.playsAs.empty()) << EnglishWords().Warnings(notes)[0].text;
   }
 }
 

@@ -43,7 +43,10 @@ std::string DescribeStep(const MotionStep& m) {
     case static_cast<int>(MotionKind::Shift):
       return Tr("Check", "shift by %1 for %2").arg(xy).arg(duration);
     case static_cast<int>(MotionKind::Orbit):
-      return Tr("Check", "orbit %1 degrees per tick about a centre %2 away, for %3").arg(m.paramAngle).arg(xy).arg(duration);
+      return (m.paramAngle == 1 || m.paramAngle == -1
+                  ? Tr("Check", "orbit %1 degree per tick about a centre %2 away, for %3")
+                  : Tr("Check", "orbit %1 degrees per tick about a centre %2 away, for %3"))
+          .arg(m.paramAngle).arg(xy).arg(duration);
     case static_cast<int>(MotionKind::Place):
       return Tr("Check", "place at %1 for %2").arg(xy).arg(duration);
     default:
@@ -59,7 +62,9 @@ std::string ForGood(const MotionStep& m) {
     case static_cast<int>(MotionKind::Shift):
       return Tr("Check", "keeps moving by (%1, %2) every tick").arg(m.paramX).arg(m.paramY);
     case static_cast<int>(MotionKind::Orbit):
-      return Tr("Check", "keeps turning %1 degrees per tick").arg(m.paramAngle);
+      return (m.paramAngle == 1 || m.paramAngle == -1 ? Tr("Check", "keeps turning %1 degree per tick")
+                                                      : Tr("Check", "keeps turning %1 degrees per tick"))
+          .arg(m.paramAngle);
     case static_cast<int>(MotionKind::Place):
       return Tr("Check", "stays at (%1, %2)").arg(m.paramX).arg(m.paramY);
     default:
@@ -213,7 +218,7 @@ void PrintRefused(std::ostream& out, const std::string& path, const LoadFailure&
     out << path << ':' << failure.repair.line << ':' << failure.repair.column << ": "
         << Tr("Check", "suggestion: %1").arg(s) << '\n';
   if (failure.encoding)
-    out << path << ':' << failure.encoding->line << ":1: "
+    out << path << ':' << failure.encoding->at() << ":1: "
         << Tr("Check", "warning: %1").arg(words.EncodingWarning(*failure.encoding)) << '\n';
 }
 

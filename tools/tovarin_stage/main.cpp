@@ -56,7 +56,10 @@ constexpr const char* kHelp = QT_TRANSLATE_NOOP(
     "  loads but will not play as meant:\n"
     "    - less ammunition than the shots needed (the stage cannot be cleared), or ammunition\n"
     "      that never runs out (below 0 or not whole: the stage cannot be lost);\n"
-    "    - no bullet slot; a bullet speed of 0 or below;\n"
+    "    - no bullet slot, or a fraction of one (2.5 plays as 2); a fire interval\n"
+    "      below 0 (plays as 0); a bullet speed of 0 or below;\n"
+    "    - a file read as Shift-JIS with a line, or part of one, that looks like\n"
+    "      another encoding, or with a UTF-8 byte-order mark in front (skipped);\n"
     "    - thresholds 2 to 5 that do not fall (a message that is never shown);\n"
     "    - no objects; hit points below 1;\n"
     "    - a step kind outside 1 to 3 (the object stands still); a duration of 0 or below\n"
@@ -154,6 +157,20 @@ constexpr const char* kFixHelp = QT_TRANSLATE_NOOP(
     "  Exit status 0 when a repair was written and the result loads; 1 when none was offered,\n"
     "  when the suggestion leaves a value for you to write or choose (a value missing, one too\n"
     "  many in a step), when FILE loads as it is, or when writing failed.\n");
+
+// One command's own help: its paragraph of the help (which starts "tovarin-stage NAME"), then
+// the closing paragraph on output and exit status. Cut from the translated help, so that each
+// language keeps its one text; the whole help when the command has no paragraph.
+std::string CommandHelp(const std::string& help, std::string_view name) {
+  const std::size_t start = help.find("\ntovarin-stage " + std::string(name) + ' ');
+  if (start == std::string::npos) return help;
+  const std::size_t end = help.find("\n\n", start + 1);
+  if (end == std::string::npos) return help.substr(start + 1);
+  std::string out = help.substr(start + 1, end - start);
+  const std::size_t last = help.rfind("\n\n");
+  if (last >= end) out += '\n' + help.substr(last + 2);
+  return out;
+}
 
 // Qt's note that it picked a runtime folder itself says nothing to a user of this tool.
 QtMessageHandler qtHandler = nullptr;
@@ -441,7 +458,13 @@ int main(int argc, char** argv) {
     const std::string_view a = argv[i];
     if (a == "--") break;
     if (a == "-h" || a == "--help") {
-      std::cout << Tr("Usage", kUsage) << '\n' << Tr("Help", kHelp) << '\n' << Tr("FixHelp", kFixHelp);
+      // "check --help": that command's help; "--help" alone: the whole.
+      if (i > 1 && argv[1][0] != '-') {
+        std::cout << CommandHelp(Tr("Help", kHelp), argv[1]);
+        if (std::string_view(argv[1]) == "check") std::cout << '\n' << Tr("FixHelp", kFixHelp);
+      } else {
+        std::cout << Tr("Usage", kUsage) << '\n' << Tr("Help", kHelp) << '\n' << Tr("FixHelp", kFixHelp);
+      }
       return FinishStandardOutput(0, std::cerr);
     }
   }

@@ -88,6 +88,19 @@ class ToolTest : public QObject {
                         }));
   }
 
+  // One degree, either way, is one degree: in the summary and in a step that never ends.
+  void checkSaysOneDegreeInTheSingular() {
+    const Run r = Tool({"check", "orbit_one_degree.TVD"});
+    QCOMPARE(r.code, 0);
+    const QStringList lines = r.lines();
+    QVERIFY2(lines.contains("    step 1: orbit 1 degree per tick about a centre (0, 50) away, for 0 ticks"),
+             qPrintable(r.out));
+    QVERIFY2(lines.contains("    step 1: orbit -1 degree per tick about a centre (0, 50) away, for 360 ticks"),
+             qPrintable(r.out));
+    QVERIFY2(r.out.contains("once there, object 1 keeps turning 1 degree per tick for good"), qPrintable(r.out));
+    QVERIFY(!r.out.contains(" 1 degrees"));
+  }
+
   void checkPassesEverySampleWithoutWarnings() {
     const QStringList samples = QDir(TOVARIN_SAMPLE_STAGES).entryList({"*.TVD"}, QDir::Files, QDir::Name);
     QVERIFY(samples.size() >= 5);
@@ -213,6 +226,12 @@ class ToolTest : public QObject {
                        "on its pass of 10 ticks"};
     QTest::newRow("no bullet slots")
         << "w_slots.TVD" << QStringList{"w_slots.TVD:3:1: warning: bullet slots 0: no bullet can ever be fired"};
+    QTest::newRow("a fraction of a slot, a fire interval below 0")
+        << "w_playsas.TVD"
+        << QStringList{"w_playsas.TVD:3:1: warning: bullet slots 2.5 plays as 2: only whole slots are used, so at "
+                       "most 2 bullets are in flight at once",
+                       "w_playsas.TVD:4:1: warning: fire interval -3 plays as 0: any interval of 0 or below fires "
+                       "every tick"};
     QTest::newRow("hit points") << "w_hitpoints.TVD"
                                 << QStringList{"w_hitpoints.TVD:7:3: warning: hit points 0: object 1 falls to its "
                                                "first hit but adds 0 to the shots needed"};
@@ -271,6 +290,39 @@ class ToolTest : public QObject {
       for (const char* word : {"check [--watch] FILE", "preview FILE", "simulate FILE", "--hold KEY:FROM-TO", "hit radius"})
         QVERIFY2(r.out.contains(word), word);
     }
+  }
+
+  // Each command's help is its own paragraph and the closing one, in either language.
+  void aCommandsHelpIsItsOwn() {
+    const struct {
+      const char* command;
+      const char* first;
+      QStringList others;
+    } cases[] = {
+        {"check", "tovarin-stage check [--watch] FILE...", {"tovarin-stage preview", "--hold KEY", "tovarin-stage solve"}},
+        {"preview", "tovarin-stage preview FILE -o OUT.png", {"tovarin-stage check", "tovarin-stage simulate"}},
+        {"simulate", "tovarin-stage simulate FILE", {"tovarin-stage check", "tovarin-stage solve"}},
+        {"solve", "tovarin-stage solve FILE", {"tovarin-stage check", "tovarin-stage simulate"}},
+    };
+    for (const auto& c : cases) {
+      for (const char* flag : {"--help", "-h"}) {
+        const Run r = Tool({c.command, flag});
+        QCOMPARE(r.code, 0);
+        QVERIFY2(r.out.startsWith(c.first), qPrintable(r.out));
+        for (const QString& other : c.others) QVERIFY2(!r.out.contains(other), qPrintable(other));
+        QVERIFY2(r.out.contains("Exit status: 0 when"), qPrintable(r.out));
+      }
+    }
+    // Wherever the flag stands among the command's words.
+    QVERIFY(Tool({"check", "a.TVD", "--help"}).out.startsWith("tovarin-stage check [--watch] FILE..."));
+    QProcessEnvironment ja = QProcessEnvironment::systemEnvironment();
+    ja.insert("LC_ALL", "ja_JP.UTF-8");
+    const Run japanese = Tool({"check", "--help"}, TOVARIN_TOOL_FIXTURES, ja);
+    QVERIFY2(japanese.out.startsWith("tovarin-stage check [--watch] ファイル..."), qPrintable(japanese.out));
+    QVERIFY(!japanese.out.contains("tovarin-stage preview"));
+    // Check's own help names its warnings, the values that play otherwise among them.
+    QVERIFY(Tool({"check", "--help"}).out.contains("or a fraction of one (2.5 plays as 2)"));
+    QVERIFY(japanese.out.contains("同時弾数が 0 以下、または小数（2.5 は 2 と同じ）"));
   }
 
   void runsWithoutADisplay() {

@@ -44,6 +44,10 @@
         <translation>%1 ずつ移動、%2</translation>
     </message>
     <message>
+        <source>orbit %1 degree per tick about a centre %2 away, for %3</source>
+        <translation>%2 離れた点を中心に 1 ティック %1 度ずつ回転、%3</translation>
+    </message>
+    <message>
         <source>orbit %1 degrees per tick about a centre %2 away, for %3</source>
         <translation>%2 離れた点を中心に 1 ティック %1 度ずつ回転、%3</translation>
     </message>
@@ -196,6 +200,10 @@
         <translation>毎ティック (%1, %2) ずつ移動し続けます</translation>
     </message>
     <message>
+        <source>keeps turning %1 degree per tick</source>
+        <translation>毎ティック %1 度ずつ回転し続けます</translation>
+    </message>
+    <message>
         <source>keeps turning %1 degrees per tick</source>
         <translation>毎ティック %1 度ずつ回転し続けます</translation>
     </message>
@@ -282,7 +290,10 @@ tovarin-stage check [--watch] FILE...
   loads but will not play as meant:
     - less ammunition than the shots needed (the stage cannot be cleared), or ammunition
       that never runs out (below 0 or not whole: the stage cannot be lost);
-    - no bullet slot; a bullet speed of 0 or below;
+    - no bullet slot, or a fraction of one (2.5 plays as 2); a fire interval
+      below 0 (plays as 0); a bullet speed of 0 or below;
+    - a file read as Shift-JIS with a line, or part of one, that looks like
+      another encoding, or with a UTF-8 byte-order mark in front (skipped);
     - thresholds 2 to 5 that do not fall (a message that is never shown);
     - no objects; hit points below 1;
     - a step kind outside 1 to 3 (the object stands still); a duration of 0 or below
@@ -386,7 +397,10 @@ tovarin-stage check [--watch] ファイル...
   ところごとに「ファイル:行:桁: 警告: ...」の行を 1 行ずつ出します:
     - 弾数が最低必要発射数より少ない（クリアできない）、または弾数が
       なくならない（0 より小さいか整数でない: ゲームオーバーにならない）;
-    - 同時弾数が 0 以下; 弾の速さが 0 以下;
+    - 同時弾数が 0 以下、または小数（2.5 は 2 と同じ）; 連射間隔がマイナス
+      （0 と同じ）; 弾の速さが 0 以下;
+    - Shift-JIS として読んだファイルに、別の文字コードに見える行（や行の
+      一部）がある、または先頭に UTF-8 の BOM がある（BOM は読み飛ばす）;
     - しきい値 2〜5 が下がっていない（出ることのない評価メッセージがある）;
     - オブジェクトがない; 耐久力が 1 より小さい;
     - 動きの種類が 1〜3 でない（オブジェクトは止まっている）; 時間が 0 以下
