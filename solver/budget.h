@@ -1,5 +1,6 @@
 #pragma once
-// What a search may spend: wall-clock time and memory. Both are checked while the
+// What a search may spend: wall-clock time and memory (and whether its caller still
+// wants it). Both are checked while the
 // tables are built, so that precomputation counts against them. The memory counted is
 // all that grows with the stage, the horizon or the time: the objects' paths, the
 // tables of bullet paths and the scratch that builds them, and what the search
@@ -11,15 +12,17 @@
 namespace tovarin::solver {
 
 struct Budget {
-  enum class Out { No, Time, Memory };
+  enum class Out { No, Time, Memory, Cancelled };
 
   using Clock = std::chrono::steady_clock;
   Clock::time_point deadline = Clock::time_point::max();
   std::size_t bytes = static_cast<std::size_t>(-1);  // for the tables of bullet paths
+  const std::atomic<bool>* cancel = nullptr;          // set by the caller to end the search
 
   // Whether the time or the memory has run out; the first reason sticks.
   bool Spent() {
     if (out_.load(std::memory_order_relaxed) != 0) return true;
+    if (cancel && cancel->load(std::memory_order_relaxed)) Stop(Out::Cancelled);
     if (deadline != Clock::time_point::max() && Clock::now() > deadline) Stop(Out::Time);
     return out_.load(std::memory_order_relaxed) != 0;
   }

@@ -280,6 +280,7 @@ SolveOutcome Solve(const GameState& loaded, const SolveLimits& limits) {
   const auto started = Budget::Clock::now();
   Budget budget;
   budget.bytes = limits.bytes;
+  budget.cancel = limits.cancel;
   if (limits.seconds > 0) {
     // Room within the limit for the last replay and the answer.
     const double seconds = std::max(limits.seconds - 0.5, limits.seconds * 0.5);

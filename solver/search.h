@@ -7,6 +7,7 @@
 // every plan that clears in the model's tables is played through the core before it
 // counts. The answer is data: what was found, why the search stopped, and the numbers
 // behind its verdict; the tool puts it into words.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -29,6 +30,9 @@ struct SolveLimits {
   long long coverWork = 2'000'000;
   long long nodeCoverWork = 20'000;
   int threads = 2;
+  // Set from another thread to end the search early; the answer is then what was found
+  // so far, as when the time runs out (Stop::Cancelled).
+  const std::atomic<bool>* cancel = nullptr;
 };
 
 struct SolveOutcome {
