@@ -15,6 +15,7 @@
 #include "ui/game_timer.h"
 #include "ui/key_codes.h"
 #include "ui/menu_keys.h"
+#include "ui/model_play.h"
 #include "ui/playfield_widget.h"
 #include "ui/sprite_images.h"
 #include "ui/follower_notifier.h"
@@ -150,6 +151,9 @@ void MainWindow::buildMenus() {
   QAction* helpItem = help->addAction(QStringLiteral("ヘルプ(&H)"), this, &MainWindow::onHelp);
   helpItem->setObjectName(QStringLiteral("mnuHelp"));
   helpItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+  modelItem_ = help->addAction(QStringLiteral("お手本を見る(&M)"), this, &MainWindow::onModelPlay);
+  modelItem_->setObjectName(QStringLiteral("mnuModel"));
+  modelItem_->setEnabled(false);  // until a stage has loaded
   QAction* about = help->addAction(QStringLiteral("このソフトについて(&A)"), this, &MainWindow::onAbout);
   about->setObjectName(QStringLiteral("mnuAbout"));
   about->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
@@ -216,6 +220,7 @@ void MainWindow::afterOpen(bool loaded, const StageFileContents& read) {
   if (loaded) {
     loaded_ = chosen_;
     reloadItem_->setEnabled(true);
+    modelItem_->setEnabled(true);
   }
   if (!watchItem_->isChecked()) return;
   // What was read is the version seen, loaded or refused: a refused one gave its message.
@@ -233,6 +238,12 @@ void MainWindow::onReload() {
   const bool loaded = OpenStage(game_, *this, chosen, tags_, &read);
   afterOpen(loaded, read);
   playfield_->commitChanges();
+}
+
+void MainWindow::onModelPlay() {
+  if (loaded_.isEmpty()) return;
+  const std::optional<ModelFound> found = FindModelPlan(this, *this, loaded_.toStdString());
+  if (!found) return;
 }
 
 void MainWindow::onStageSaved() {

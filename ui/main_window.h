@@ -77,6 +77,8 @@ class MainWindow : public QMainWindow, public Window {
   void onHelp();
   void onAbout();
   void onReload();
+  // Help > "お手本を見る(&M)": the solver's plan for the stage in play, played in the window.
+  void onModelPlay();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -105,6 +107,7 @@ class MainWindow : public QMainWindow, public Window {
   // Reloading and following the file (F5, "ファイルの変更を監視"): extensions for stage makers.
   QAction* reloadItem_ = nullptr;
   QAction* watchItem_ = nullptr;
+  QAction* modelItem_ = nullptr;  // model play: an extension for players
   FollowerNotifier* watch_ = nullptr;
   QByteArray loaded_;         // the file of the stage last loaded, for F5
   QByteArray chosen_;         // the file last chosen, loaded or not: what the watch follows
