@@ -5,6 +5,7 @@
 #  - offscreen, one process: the heaviest tick, painting and repainting, loading the largest
 #    stage, the window pipeline against a plain Qt front end, heap allocations of a tick;
 #  - the stage tool's check and solve (scripts/bench-solve.sh);
+#  - Cancel in model play's progress dialog (scripts/bench-model.sh);
 #  - under Xvfb (scripts/bench-x11.py): CPU shares beside plain Qt programs, start-up; as a
 #    player feels it (--player): the real program with its keys held, key-to-screen
 #    latency, the steadiness of 64 Hz; under weston (--weston) the same CPU shares;
@@ -68,6 +69,8 @@ part tick_allocations env QT_QPA_PLATFORM=offscreen "$build/bench/tovarin_tick_a
 echo
 "$root/scripts/bench-solve.sh" || true
 cp "$out/solve-figures.txt" "$figures/solve.txt" 2>/dev/null || true
+"$root/scripts/bench-model.sh" || true
+cp "$out/model-figures.txt" "$figures/model.txt" 2>/dev/null || true
 
 under_xvfb=("$root/tests/under_xvfb.sh" --size 1024x768 --)
 part x11 "${under_xvfb[@]}" python3 "$root/scripts/bench-x11.py" "$build" "$seconds"
