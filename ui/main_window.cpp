@@ -348,9 +348,13 @@ void MainWindow::onReload() {
 }
 
 void MainWindow::onModelPlay() {
-  if (loaded_.isEmpty()) return;
-  const std::optional<ModelFound> found = FindModelPlan(this, *this, loaded_.toStdString());
-  if (!found) return;
+  if (!inPlay_) return;
+  // The search solves exactly what the play starts from: the bytes of the stage in play.
+  const StageFileContents stage = *inPlay_;
+  const std::optional<ModelAnswer> found = FindModelPlan(this, *this, stage);
+  // A stage loaded meanwhile is not the one solved.
+  if (!found || !inPlay_ || *inPlay_ != stage) return;
+  if (playPlan(PlanHolds{found->holds, found->ticks}, PlanPlayOrigin::Model)) model_ = found;
 }
 
 void MainWindow::onStageSaved() {

@@ -13,6 +13,7 @@
 #include "core/window.h"
 #include "stage/file_follower.h"
 #include "stage/stage_chooser.h"
+#include "ui/model_solve.h"
 #include "ui/plan_player.h"
 #include "ui/playfield_surface.h"
 #include "ui/qt_sound.h"
@@ -68,6 +69,10 @@ class MainWindow : public QMainWindow, public Window {
   // Esc during a plan's play.
   void stopPlan();
   bool planPlaying() const { return player_ && !player_->finished(); }
+  // The bytes the stage in play was last loaded from (none before the first stage).
+  const std::optional<StageFileContents>& stageInPlay() const { return inPlay_; }
+  // The plan model play last found and started to play.
+  const std::optional<ModelAnswer>& lastModel() const { return model_; }
   // Ticks run per period of the timer during a plan's play: 1, 2 or 4; 0 while paused.
   int playSpeed() const;
   void setPlaySpeed(int ticksPerPeriod);
@@ -143,6 +148,7 @@ class MainWindow : public QMainWindow, public Window {
   std::optional<StageFileContents> inPlay_;
   // A plan's play and its speed: extensions for players.
   std::unique_ptr<PlanPlayer> player_;
+  std::optional<ModelAnswer> model_;
   int tickDepth_ = 0;  // ticks on the stack (one waits in the clear's boxes while others run)
   int speed_ = 1;
   bool paused_ = false;

@@ -15,14 +15,12 @@ namespace {
 constexpr int kClockMs = 100;
 }  // namespace
 
-std::optional<ModelFound> FindModelPlan(QWidget* parent, Window& window, const std::string& path,
-                                        const ModelLimits& limits) {
-  ModelFound found;
-  found.read = StageFieldReader::ReadFile(path);
+std::optional<ModelAnswer> FindModelPlan(QWidget* parent, Window& window, const StageFileContents& stage,
+                                         const ModelLimits& limits) {
   // Read into a game as the program starts it, as the tool reads a stage: the plan is
   // played from a fresh start, whatever the stage in play has left behind.
   GameState loaded = solver::UnseenGame().game.state();
-  if (const auto failure = ReadStageFile(found.read, loaded)) {
+  if (const auto failure = ReadStageFile(stage, loaded)) {
     window.MessageBox(failure->message, mb::OkOnly, failure->DetailsJapanese());
     return std::nullopt;
   }
@@ -48,12 +46,12 @@ std::optional<ModelFound> FindModelPlan(QWidget* parent, Window& window, const s
     return std::nullopt;
   }
   const std::unique_ptr<ModelSolve> ended(solve);
-  found.answer = solve->Answer();
-  if (!found.answer.cleared) {
-    window.MessageBox(found.answer.words, mb::Information, {});
+  const ModelAnswer& answer = solve->Answer();
+  if (!answer.cleared) {
+    window.MessageBox(answer.words, mb::Information, {});
     return std::nullopt;
   }
-  return found;
+  return answer;
 }
 
 }  // namespace tovarin::ui

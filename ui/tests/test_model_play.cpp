@@ -100,6 +100,8 @@ class WhileSolving : public QObject {
   QStringList elapsed_;
 };
 
+StageFileContents Read(const QString& path) { return StageFieldReader::ReadFile(QFile::encodeName(path).toStdString()); }
+
 void Key(QWidget* to, QEvent::Type type, int key) {
   QKeyEvent e(type, key, Qt::NoModifier);
   QApplication::sendEvent(to, &e);
@@ -121,17 +123,16 @@ class ModelPlayTest : public QObject {
     QFETCH(QString, stage);
     Dialogs dialogs;
     ui::MainWindow form(dialogs.hooks());
-    const auto found = ui::FindModelPlan(&form, form, QFile::encodeName(stage).toStdString());
+    const auto found = ui::FindModelPlan(&form, form, Read(stage));
     QVERIFY2(dialogs.messages.empty(), dialogs.messages.empty() ? "" : qPrintable(dialogs.messages[0].text));
     QVERIFY(found.has_value());
-    QVERIFY(found->answer.cleared);
-    QVERIFY(found->answer.proven);
-    QVERIFY(!found->answer.holds.empty());
-    QVERIFY(found->answer.ticks > 0);
-    QCOMPARE(found->read.bytes.size(), size_t(QFileInfo(stage).size()));
+    QVERIFY(found->cleared);
+    QVERIFY(found->proven);
+    QVERIFY(!found->holds.empty());
+    QVERIFY(found->ticks > 0);
     const QStringList tool = ToolSolve(stage);
-    QCOMPARE(TextsOf(found->answer.results), ResultsLine(tool));
-    QCOMPARE(QString::fromStdString(found->answer.results.shotsFired), QString::number(found->answer.shots) + " 発");
+    QCOMPARE(TextsOf(found->results), ResultsLine(tool));
+    QCOMPARE(QString::fromStdString(found->results.shotsFired), QString::number(found->shots) + " 発");
   }
 
   // No clear: a box (information, OK) in the tool's own words, line for line, and nothing to play.
@@ -149,7 +150,7 @@ class ModelPlayTest : public QObject {
     const QString path = QDir(kToolFixtures).filePath(stage);
     Dialogs dialogs;
     ui::MainWindow form(dialogs.hooks());
-    const auto found = ui::FindModelPlan(&form, form, QFile::encodeName(path).toStdString());
+    const auto found = ui::FindModelPlan(&form, form, Read(path));
     QVERIFY(!found.has_value());
     QCOMPARE(dialogs.messages.size(), size_t(1));
     const uitest::ShownMessage& box = dialogs.messages[0];
@@ -163,8 +164,8 @@ class ModelPlayTest : public QObject {
     for (const QString& line : lines.mid(1)) QVERIFY2(tool.contains(line), qPrintable(line + u'\n' + tool.join(u'\n')));
   }
 
-  // A file that no longer loads gives the loader's message; no search is started.
-  void aStageThatNoLongerLoadsGivesTheLoadersMessage() {
+  // Bytes that do not load give the loader's message; no search is started.
+  void bytesThatDoNotLoadGiveTheLoadersMessage() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("GONE.TVD"));
     QFile file(path);
@@ -173,7 +174,7 @@ class ModelPlayTest : public QObject {
     file.close();
     Dialogs dialogs;
     ui::MainWindow form(dialogs.hooks());
-    QVERIFY(!ui::FindModelPlan(&form, form, QFile::encodeName(path).toStdString()).has_value());
+    QVERIFY(!ui::FindModelPlan(&form, form, Read(path)).has_value());
     QCOMPARE(dialogs.messages.size(), size_t(1));
     QCOMPARE(dialogs.messages[0].text, QString::fromUtf8(kHeadFailedMessage));
     QVERIFY(!dialogs.messages[0].details.isEmpty());
@@ -205,7 +206,7 @@ class ModelPlayTest : public QObject {
       } else
         dialog->close();
     });
-    const auto found = ui::FindModelPlan(&form, form, QFile::encodeName(kCrossing).toStdString(), {600.0, 3600, 1});
+    const auto found = ui::FindModelPlan(&form, form, Read(kCrossing), {600.0, 3600, 1});
     QVERIFY(driver.sawDialog());
     QVERIFY2(driver.ticksUnder() >= 5, "the window did not tick while the search worked");
     QVERIFY(!found.has_value());
@@ -242,7 +243,7 @@ class ModelPlayTest : public QObject {
         }
       });
     });
-    const auto found = ui::FindModelPlan(&form, form, QFile::encodeName(kCrossing).toStdString(), {600.0, 3600, 1});
+    const auto found = ui::FindModelPlan(&form, form, Read(kCrossing), {600.0, 3600, 1});
     QVERIFY(released);
     QCOMPARE(ticksAfter >= 5, true);
     QVERIFY(!found.has_value());
@@ -273,6 +274,39 @@ class ModelPlayTest : public QObject {
     QVERIFY(!item->isEnabled());
     form.onOpen();
     QVERIFY(item->isEnabled());
+  }
+
+  // Through the menu: the stage in play is solved and its plan played from a fresh start,
+  // to the ordinary clear message and results, which are the search's; the stage is then
+  // over as any cleared stage is.
+  void theMenuItemPlaysTheSolversPlanToItsResults() {
+    Dialogs dialogs;
+    dialogs.choose = uitest::ChooseOk(QFile::encodeName(QDir(kSamples).filePath(QStringLiteral("KESSEN.TVD"))).toStdString());
+    ui::MainWindow form(dialogs.hooks());
+    form.Load();
+    form.onOpen();
+    // Some play by hand first: the model starts afresh all the same.
+    form.game().KeyDown(kKeySpace);
+    form.game().KeyDown(kKeyLeft);
+    for (int t = 0; t < 50; ++t) form.onTimer1Tick();
+    form.game().KeyUp(kKeySpace);
+    form.game().KeyUp(kKeyLeft);
+    form.findChild<QAction*>(QStringLiteral("mnuModel"))->trigger();
+    QVERIFY(form.planPlaying());
+    QVERIFY(form.lastModel().has_value());
+    const ui::ModelAnswer model = *form.lastModel();
+    QCOMPARE(form.game().state().shotsFired.number(), 0.0);
+    int ticks = 0;
+    while (form.planPlaying() && ticks < 100000) {
+      form.onTimer1Tick();
+      ++ticks;
+    }
+    QCOMPARE(ticks, model.ticks);
+    QCOMPARE(dialogs.results.size(), size_t(1));
+    QCOMPARE(dialogs.results[0], model.results);
+    QCOMPARE(dialogs.messages.size(), size_t(1));
+    QCOMPARE(dialogs.messages[0].text, QStringLiteral("敵は全滅しました"));
+    QCOMPARE(form.game().state().stageRunning, 0);
   }
 
   void theDialogSaysWhatItDoesAndHowLong() {
