@@ -20,6 +20,7 @@
 #include "ui/dialogs/solve_progress_dialog.h"
 #include "ui/game_timer.h"
 #include "ui/main_window.h"
+#include "stage/stage_field_reader.h"
 #include "ui/model_play.h"
 
 namespace {
@@ -33,7 +34,7 @@ struct Round {
   double returned = -1, ended = -1;
 };
 
-Round CancelAfter(ui::MainWindow& form, const std::string& stage, int delayMs) {
+Round CancelAfter(ui::MainWindow& form, const StageFileContents& stage, int delayMs) {
   Round round;
   Clock::time_point clicked{}, ended{};
   bool heard = false;
@@ -80,7 +81,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: tovarin_model_cancel STAGE [ROUNDS]\n");
     return 2;
   }
-  const std::string stage = QFile::encodeName(QString::fromLocal8Bit(argv[1])).toStdString();
+  const StageFileContents stage = StageFieldReader::ReadFile(argv[1]);
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;
   ui::DialogHooks quiet;
   quiet.messageBox = [](QWidget*, const QString& text, int, const QString&) {
