@@ -6,6 +6,7 @@
 #    stage, the window pipeline against a plain Qt front end, heap allocations of a tick;
 #  - the stage tool's check and solve (scripts/bench-solve.sh);
 #  - the stage language server's diagnostics after a change (scripts/bench-lsp.sh);
+#  - Cancel in model play's progress dialog (scripts/bench-model.sh);
 #  - under Xvfb (scripts/bench-x11.py): CPU shares beside plain Qt programs, start-up; as a
 #    player feels it (--player): the real program with its keys held, key-to-screen
 #    latency, the steadiness of 64 Hz; under weston (--weston) the same CPU shares;
@@ -71,6 +72,8 @@ echo
 cp "$out/solve-figures.txt" "$figures/solve.txt" 2>/dev/null || true
 "$root/scripts/bench-lsp.sh" || true
 cp "$out/lsp-figures.txt" "$figures/lsp.txt" 2>/dev/null || true
+"$root/scripts/bench-model.sh" || true
+cp "$out/model-figures.txt" "$figures/model.txt" 2>/dev/null || true
 
 under_xvfb=("$root/tests/under_xvfb.sh" --size 1024x768 --)
 part x11 "${under_xvfb[@]}" python3 "$root/scripts/bench-x11.py" "$build" "$seconds"

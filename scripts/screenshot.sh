@@ -3,7 +3,9 @@
 # docs/screenshot-game.png; then opens the real menus and dialogs from the window and
 # saves docs/screenshot-menu.png (the File menu), docs/screenshot-quit.png (the quit
 # question), docs/screenshot-about.png, docs/screenshot-chooser.png (File > Open in the
-# game folder) and docs/screenshot-results.png (after RENSHU.TVD is played to a clear).
+# game folder), docs/screenshot-results.png (after RENSHU.TVD is played to a clear), and
+# docs/screenshot-model-search.png and docs/screenshot-model-play.png (Help > お手本を見る on
+# that stage: the search's progress dialog, and the window halfway through the plan).
 #   scripts/screenshot.sh [stage.TVD] [ticks]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

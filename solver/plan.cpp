@@ -36,12 +36,6 @@ void AddHold(std::vector<Hold>& holds, int key, int from, int to) {
   holds.push_back({key, from, to});
 }
 
-bool InPlay(const GameState& s) {
-  for (const Bullet& b : s.bullets)
-    if (b.alive == kTrue) return true;
-  return false;
-}
-
 }  // namespace
 
 std::vector<Hold> PlanHolds(const std::vector<PlannedShot>& shots) {
@@ -70,7 +64,7 @@ Replay ReplayPlan(const GameState& loaded, const std::vector<Hold>& holds, int t
   r.ticks = PlayStage(run.game, loaded, holds, ticks, [&](int t) {
     if (account.cleared || account.lost) return false;
     // A stage with nothing to hit is cleared on its first tick, shots or none.
-    return t <= std::max(lastHeld, 1) || InPlay(s);
+    return t <= std::max(lastHeld, 1) || BulletsInPlay(s);
   });
   r.cleared = account.cleared;
   r.lost = account.lost;

@@ -11,15 +11,25 @@ int PlayStage(Game& game, const GameState& loaded, const std::vector<Hold>& hold
   int t = 1;
   for (; t <= ticks; ++t) {
     if (beforeTick && !beforeTick(t)) break;
-    // Releases due after the last tick come before the presses due before this one.
-    for (const Hold& h : holds)
-      if (h.to == t - 1) game.KeyUp(h.keyCode);
-    for (const Hold& h : holds)
-      if (h.from == t) game.KeyDown(h.keyCode);
+    PressHoldsDue(game, holds, t);
     game.Tick();
     if (afterTick) afterTick(t);
   }
   return t - 1;
+}
+
+void PressHoldsDue(Game& game, const std::vector<Hold>& holds, int tick) {
+  // Releases due after the last tick come before the presses due before this one.
+  for (const Hold& h : holds)
+    if (h.to == tick - 1) game.KeyUp(h.keyCode);
+  for (const Hold& h : holds)
+    if (h.from == tick) game.KeyDown(h.keyCode);
+}
+
+bool BulletsInPlay(const GameState& state) {
+  for (const Bullet& b : state.bullets)
+    if (b.alive == kTrue) return true;
+  return false;
 }
 
 int LastHeldTick(const std::vector<Hold>& holds) {

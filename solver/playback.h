@@ -24,6 +24,13 @@ struct Hold {
 int PlayStage(Game& game, const GameState& loaded, const std::vector<Hold>& holds, int ticks,
               const std::function<bool(int)>& beforeTick = {}, const std::function<void(int)>& afterTick = {});
 
+// Presses and releases the keys `holds` ask for before tick `tick`: the releases due
+// after the tick before it, then the presses due before it. Every player of holds uses it.
+void PressHoldsDue(Game& game, const std::vector<Hold>& holds, int tick);
+
+// Whether a bullet is in flight: after the holds, nothing more can be destroyed once none is.
+bool BulletsInPlay(const GameState& state);
+
 // The last tick any hold of `holds` asks for (0 for none).
 int LastHeldTick(const std::vector<Hold>& holds);
 

@@ -1,5 +1,6 @@
 #include "ui/main_window.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -15,6 +16,7 @@
 #include "ui/game_timer.h"
 #include "ui/key_codes.h"
 #include "ui/menu_keys.h"
+#include "ui/model_play.h"
 #include "ui/playfield_widget.h"
 #include "ui/sprite_images.h"
 #include "ui/follower_notifier.h"
@@ -141,6 +143,31 @@ void MainWindow::buildMenus() {
     else if (!on)
       watch_->Stop();
   });
+  // The speed of a plan's play; the items act only while one plays.
+  speedMenu_ = file->addMenu(QStringLiteral("再生速度(&V)"));
+  speedMenu_->menuAction()->setObjectName(QStringLiteral("mnuSpeed"));
+  speedItems_ = new QActionGroup(this);
+  const struct {
+    const char* name;
+    const char* text;
+    int speed;
+    Qt::Key key;
+  } speeds[] = {{"mnuSpeed1", "×1(&1)", 1, Qt::Key_1}, {"mnuSpeed2", "×2(&2)", 2, Qt::Key_2}, {"mnuSpeed4", "×4(&4)", 4, Qt::Key_4}};
+  for (const auto& s : speeds) {
+    QAction* item = speedMenu_->addAction(QString::fromUtf8(s.text));
+    item->setObjectName(QString::fromLatin1(s.name));
+    item->setShortcut(QKeySequence(s.key));
+    item->setCheckable(true);
+    item->setChecked(s.speed == 1);
+    item->setActionGroup(speedItems_);
+    connect(item, &QAction::triggered, this, [this, speed = s.speed] { setPlaySpeed(speed); });
+  }
+  pauseItem_ = speedMenu_->addAction(QStringLiteral("一時停止(&P)"));
+  pauseItem_->setObjectName(QStringLiteral("mnuPause"));
+  pauseItem_->setShortcut(QKeySequence(Qt::Key_P));
+  pauseItem_->setCheckable(true);
+  connect(pauseItem_, &QAction::triggered, this, [this](bool on) { setPlayPaused(on); });
+  speedMenu_->setEnabled(false);  // until a plan plays
   QAction* quit = file->addAction(QStringLiteral("終了(&Q)"), this, &MainWindow::onQuit);
   quit->setObjectName(QStringLiteral("mnuQuit"));
   quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -150,6 +177,9 @@ void MainWindow::buildMenus() {
   QAction* helpItem = help->addAction(QStringLiteral("ヘルプ(&H)"), this, &MainWindow::onHelp);
   helpItem->setObjectName(QStringLiteral("mnuHelp"));
   helpItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+  modelItem_ = help->addAction(QStringLiteral("お手本を見る(&M)"), this, &MainWindow::onModelPlay);
+  modelItem_->setObjectName(QStringLiteral("mnuModel"));
+  modelItem_->setEnabled(false);  // until a stage has loaded
   QAction* about = help->addAction(QStringLiteral("このソフトについて(&A)"), this, &MainWindow::onAbout);
   about->setObjectName(QStringLiteral("mnuAbout"));
   about->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
@@ -186,9 +216,84 @@ void MainWindow::ShowResults(const ResultsTexts& texts) {
 }
 
 void MainWindow::onTimer1Tick() {
-  game_.Tick();
-  // Everything the tick painted goes to the screen as one region.
+  // During a plan's play a period runs as many ticks as the speed says, each exactly as
+  // at x1: the speed changes when ticks come, never what one does.
+  const int ticks = planPlaying() ? playSpeed() : 1;
+  for (int i = 0; i < ticks; ++i) runTick();
+  // A play that ended inside a tick is let go once no tick of it is on the stack.
+  if (tickDepth_ == 0 && player_ && player_->finished()) endPlan();
+  // Everything the ticks painted goes to the screen as one region.
   playfield_->commitChanges();
+}
+
+void MainWindow::runTick() {
+  ++tickDepth_;
+  if (!(player_ && player_->Step(game_))) game_.Tick();
+  --tickDepth_;
+}
+
+bool MainWindow::playPlan(const PlanHolds& plan, PlanPlayOrigin origin) {
+  if (!inPlay_) return false;
+  if (player_) {
+    player_->Stop(game_);
+    if (tickDepth_ == 0) endPlan();
+  }
+  // As the stage tool starts a stage: a game fresh from its Load event, a fresh playfield.
+  GameState fresh;
+  game_.state() = fresh;
+  game_.statics() = TickStatics{};
+  game_.Load();
+  surface_.SetBarrelEnd(float(PlayfieldSurface::kBarrelStartEnd.x()), float(PlayfieldSurface::kBarrelStartEnd.y()));
+  surface_.SetAmmoLabel("残り弾：");
+  surface_.RepaintArea(QRect(0, 0, PlayfieldSurface::kSize, PlayfieldSurface::kSize));
+  if (LoadStage(game_, *inPlay_)) return false;  // the bytes loaded before, and load the same now
+  player_ = std::make_unique<PlanPlayer>(plan, origin);
+  speed_ = 1;
+  paused_ = false;
+  showPlaySpeed();
+  speedMenu_->setEnabled(true);
+  playfield_->commitChanges();
+  return true;
+}
+
+void MainWindow::stopPlan() {
+  if (!planPlaying()) return;
+  player_->Stop(game_);
+  if (tickDepth_ == 0) endPlan();
+  // Ready to play: the stage starts again, under the ordinary rules.
+  if (inPlay_) LoadStage(game_, *inPlay_);
+  playfield_->commitChanges();
+}
+
+void MainWindow::endPlan() {
+  if (!player_) return;
+  const PlanPlayOrigin origin = player_->origin();
+  player_.reset();
+  speed_ = 1;
+  paused_ = false;
+  showPlaySpeed();
+  speedMenu_->setEnabled(false);
+  emit planPlayEnded(origin);
+}
+
+int MainWindow::playSpeed() const { return paused_ ? 0 : speed_; }
+
+void MainWindow::setPlaySpeed(int ticksPerPeriod) {
+  if (ticksPerPeriod != 1 && ticksPerPeriod != 2 && ticksPerPeriod != 4) return;
+  speed_ = ticksPerPeriod;
+  paused_ = false;
+  showPlaySpeed();
+}
+
+void MainWindow::setPlayPaused(bool paused) {
+  paused_ = paused;
+  showPlaySpeed();
+}
+
+void MainWindow::showPlaySpeed() {
+  for (QAction* item : speedItems_->actions())
+    item->setChecked(item->objectName() == QStringLiteral("mnuSpeed%1").arg(speed_));
+  pauseItem_->setChecked(paused_);
 }
 
 void MainWindow::onOpen() {
@@ -214,8 +319,15 @@ void MainWindow::afterOpen(bool loaded, const StageFileContents& read) {
   chosen_ = QByteArray::fromStdString(tags_.pathTag);
   chosenRead_ = read;
   if (loaded) {
+    // A stage loaded by the player ends a plan's play; it is played by hand now.
+    if (player_) {
+      player_->Stop(game_);
+      if (tickDepth_ == 0) endPlan();
+    }
+    inPlay_ = read;
     loaded_ = chosen_;
     reloadItem_->setEnabled(true);
+    modelItem_->setEnabled(true);
   }
   if (!watchItem_->isChecked()) return;
   // What was read is the version seen, loaded or refused: a refused one gave its message.
@@ -233,6 +345,16 @@ void MainWindow::onReload() {
   const bool loaded = OpenStage(game_, *this, chosen, tags_, &read);
   afterOpen(loaded, read);
   playfield_->commitChanges();
+}
+
+void MainWindow::onModelPlay() {
+  if (!inPlay_) return;
+  // The search solves exactly what the play starts from: the bytes of the stage in play.
+  const StageFileContents stage = *inPlay_;
+  const std::optional<ModelAnswer> found = FindModelPlan(this, *this, stage);
+  // A stage loaded meanwhile is not the one solved.
+  if (!found || !inPlay_ || *inPlay_ != stage) return;
+  if (playPlan(PlanHolds{found->holds, found->ticks}, PlanPlayOrigin::Model)) model_ = found;
 }
 
 void MainWindow::onStageSaved() {
@@ -304,6 +426,14 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::KeyPress && !key->isAutoRepeat()) OpenFirstMenu(menuBar());
     return true;
   }
+  if (planPlaying()) {
+    // The play has the game's keys; Esc gives them back.
+    if (key->key() == Qt::Key_Escape && type == QEvent::KeyPress && !key->isAutoRepeat()) {
+      stopPlan();
+      return true;
+    }
+    if (IsGameKey(key->key()) || key->key() == Qt::Key_Escape) return true;
+  }
   if (IsGameKey(key->key())) {
     // A held key repeats as release + press pairs; only a real release lets go.
     if (type == QEvent::KeyRelease && key->isAutoRepeat()) return true;
@@ -325,12 +455,13 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 // Other keys reach the game once, when they arrive at the window itself.
 void MainWindow::keyPressEvent(QKeyEvent* event) {
   if (MenusHaveKeyboard(menuBar())) return QMainWindow::keyPressEvent(event);  // the menu bar passed it on
+  if (planPlaying()) return QMainWindow::keyPressEvent(event);
   if (const int code = VirtualKeyOf(event->key())) game_.KeyDown(code, ShiftStateOf(event->modifiers()));
   QMainWindow::keyPressEvent(event);
 }
 
 void MainWindow::keyReleaseEvent(QKeyEvent* event) {
-  if (event->isAutoRepeat() || MenusHaveKeyboard(menuBar())) return QMainWindow::keyReleaseEvent(event);
+  if (event->isAutoRepeat() || MenusHaveKeyboard(menuBar()) || planPlaying()) return QMainWindow::keyReleaseEvent(event);
   if (const int code = VirtualKeyOf(event->key())) game_.KeyUp(code, ShiftStateOf(event->modifiers()));
   QMainWindow::keyReleaseEvent(event);
 }

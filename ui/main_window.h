@@ -13,10 +13,13 @@
 #include "core/window.h"
 #include "stage/file_follower.h"
 #include "stage/stage_chooser.h"
+#include "ui/model_solve.h"
+#include "ui/plan_player.h"
 #include "ui/playfield_surface.h"
 #include "ui/qt_sound.h"
 
 class QAction;
+class QActionGroup;
 class QMenu;
 class QTimer;
 
@@ -56,6 +59,25 @@ class MainWindow : public QMainWindow, public Window {
   void SetWatching(bool on);
   FollowerNotifier* stageWatch() const { return watch_; }
 
+  // Starts the stage in play again from the bytes it was loaded from, as fresh as the
+  // stage tool starts it (barrel up, no bullet, playfield repainted), and plays `plan`
+  // on it tick for tick as if its keys were held: the player's keys do nothing but Esc,
+  // which stops the play and starts the stage again ready to play. A clear ends in the
+  // ordinary message and results dialog. planPlayEnded() is emitted once the play is
+  // over, however it ended. False, and nothing played, when no stage is in play.
+  bool playPlan(const PlanHolds& plan, PlanPlayOrigin origin);
+  // Esc during a plan's play.
+  void stopPlan();
+  bool planPlaying() const { return player_ && !player_->finished(); }
+  // The bytes the stage in play was last loaded from (none before the first stage).
+  const std::optional<StageFileContents>& stageInPlay() const { return inPlay_; }
+  // The plan model play last found and started to play.
+  const std::optional<ModelAnswer>& lastModel() const { return model_; }
+  // Ticks run per period of the timer during a plan's play: 1, 2 or 4; 0 while paused.
+  int playSpeed() const;
+  void setPlaySpeed(int ticksPerPeriod);
+  void setPlayPaused(bool paused);
+
   Game& game() { return game_; }
   PlayfieldSurface& surface() { return surface_; }
   QtSound& sound() { return sound_; }
@@ -70,6 +92,9 @@ class MainWindow : public QMainWindow, public Window {
   int MessageBox(const std::string& text, int style, const std::string& details = {}) override;
   void ShowResults(const ResultsTexts& texts) override;
 
+ signals:
+  void planPlayEnded(tovarin::ui::PlanPlayOrigin origin);
+
  public slots:
   void onTimer1Tick();
   void onOpen();
@@ -77,6 +102,8 @@ class MainWindow : public QMainWindow, public Window {
   void onHelp();
   void onAbout();
   void onReload();
+  // Help > "お手本を見る(&M)": the solver's plan for the stage in play, played in the window.
+  void onModelPlay();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -91,6 +118,9 @@ class MainWindow : public QMainWindow, public Window {
   void afterOpen(bool loaded, const StageFileContents& read);
   void onStageSaved();
   void takeWaitingSave();
+  void runTick();
+  void endPlan();
+  void showPlaySpeed();
 
   PlayfieldSurface surface_;
   QtSound sound_;
@@ -105,6 +135,7 @@ class MainWindow : public QMainWindow, public Window {
   // Reloading and following the file (F5, "ファイルの変更を監視"): extensions for stage makers.
   QAction* reloadItem_ = nullptr;
   QAction* watchItem_ = nullptr;
+  QAction* modelItem_ = nullptr;  // model play: an extension for players
   FollowerNotifier* watch_ = nullptr;
   QByteArray loaded_;         // the file of the stage last loaded, for F5
   QByteArray chosen_;         // the file last chosen, loaded or not: what the watch follows
@@ -113,6 +144,17 @@ class MainWindow : public QMainWindow, public Window {
   std::optional<FileFollower::Saved> waitingSave_;
   QTimer* watchWait_ = nullptr;
   int modalDepth_ = 0;  // the game's own boxes open (the tests' stand-ins are not modal)
+  // The stage in play, as the bytes it was last loaded from: what a plan's play starts from.
+  std::optional<StageFileContents> inPlay_;
+  // A plan's play and its speed: extensions for players.
+  std::unique_ptr<PlanPlayer> player_;
+  std::optional<ModelAnswer> model_;
+  int tickDepth_ = 0;  // ticks on the stack (one waits in the clear's boxes while others run)
+  int speed_ = 1;
+  bool paused_ = false;
+  QMenu* speedMenu_ = nullptr;
+  QActionGroup* speedItems_ = nullptr;
+  QAction* pauseItem_ = nullptr;
 };
 
 }  // namespace tovarin::ui

@@ -7,8 +7,10 @@
 //     Opens the real menus and dialogs as a player does and saves each while it is
 //     open: screenshot-menu.png (the File menu over the window), screenshot-quit.png
 //     (the quit question, answered No), screenshot-about.png (Help > About), screenshot-chooser.png (File > Open in the
-//     game folder, the stage selected) and screenshot-results.png (the results after
-//     that stage is played to a clear).
+//     game folder, the stage selected), screenshot-results.png (the results after
+//     that stage is played to a clear), screenshot-model-search.png (Help > お手本を見る:
+//     the search's progress dialog) and screenshot-model-play.png (the window halfway
+//     through the model play).
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
@@ -194,6 +196,28 @@ int SaveDialogs(const QString& docs, const QString& gameDir, const QString& stag
                  qPrintable(script.Pending().join(", ")));
     return 1;
   }
+
+  // Model play: the progress dialog as it opens, then the window halfway through the plan.
+  script.Expect("model play's progress dialog", [&](QWidget* m) {
+    ok &= Save(m, QDir(docs).filePath("screenshot-model-search.png"));
+  });
+  form.findChild<QAction*>(QStringLiteral("mnuModel"))->trigger();
+  if (!form.planPlaying() || !form.lastModel()) {
+    std::fprintf(stderr, "model play did not start: %s\n", qPrintable(script.Errors().join("; ")));
+    return 1;
+  }
+  // Halfway, then on to a tick with bullets in flight (before the clear's tick).
+  const auto inFlight = [&s] {
+    for (int i = 1; i <= tovarin::kMaxBullets; ++i)
+      if (s.bullets[i].alive == tovarin::kTrue) return true;
+    return false;
+  };
+  for (int t = 0; t < form.lastModel()->ticks - 1 && (t < form.lastModel()->ticks / 2 || !inFlight()); ++t) {
+    form.onTimer1Tick();
+    QApplication::processEvents();
+  }
+  ok &= Save(&form, QDir(docs).filePath("screenshot-model-play.png"));
+  form.stopPlan();
   return ok ? 0 : 1;
 }
 

@@ -147,13 +147,17 @@ class MainWindowTest : public QObject {
       bool enabled = true;
       bool checkable = false;
     };
-    // Reload and the watch sit between Open and Quit; reload waits for a first stage.
+    // Reload, the watch and the speed of a plan's play sit between Open and Quit, model
+    // play between Help and About; reload and model play wait for a first stage, the speed
+    // for a play.
     const std::vector<std::vector<Item>> expected = {
         {{"mnuOpen", "ファイルを開く(&O)", QKeySequence(Qt::CTRL | Qt::Key_O)},
          {"mnuReload", "再読み込み(&R)", QKeySequence(Qt::Key_F5), false},
          {"mnuWatch", "ファイルの変更を監視(&W)", QKeySequence(), true, true},
+         {"mnuSpeed", "再生速度(&V)", QKeySequence(), false},
          {"mnuQuit", "終了(&Q)", QKeySequence(Qt::CTRL | Qt::Key_Q)}},
         {{"mnuHelp", "ヘルプ(&H)", QKeySequence(Qt::CTRL | Qt::Key_H)},
+         {"mnuModel", "お手本を見る(&M)", QKeySequence(), false},
          {"mnuAbout", "このソフトについて(&A)", QKeySequence(Qt::CTRL | Qt::Key_A)}}};
     for (int m = 0; m < 2; ++m) {
       const QList<QAction*> items = top[m]->menu()->actions();
