@@ -101,6 +101,11 @@ CommandLine ParseCommandLine(const QByteArrayList& arguments) {
                                  QStringLiteral("Load the stage again each time its file is saved\n"
                                                 "(the watch item of the File menu)."));
   parser.addOption(watch);
+  const QCommandLineOption replay(QStringLiteral("replay"),
+                                  QStringLiteral("Play the replay PLAN (a plan file) in the window, on STAGE.TVD\n"
+                                                 "or else on the stage the replay names, beside it."),
+                                  QStringLiteral("PLAN"));
+  parser.addOption(replay);
   for (const QtOption& o : kQtOptions) {
     QCommandLineOption option(QString::fromLatin1(o.name));
     if (o.takesValue) option.setValueName(QStringLiteral("value"));
@@ -156,6 +161,15 @@ CommandLine ParseCommandLine(const QByteArrayList& arguments) {
     }
   }
   if (result.watch && result.stageFile.isEmpty()) return usageError(QStringLiteral("--watch needs a stage file"));
+  if (parser.isSet(replay)) {
+    result.replayFile = Bytes(parser.value(replay));
+    if (result.replayFile.isEmpty()) return usageError(QStringLiteral("the replay file name is empty"));
+    if (IsFileUri(result.replayFile)) {
+      const UriPath local = LocalPathOf(result.replayFile);
+      if (!local.error.isEmpty()) return usageError(local.error);
+      result.replayFile = local.path;
+    }
+  }
   return result;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The game's command line: tovarin [--watch] [STAGE.TVD]. Read before the application
+// The game's command line: tovarin [--watch] [STAGE.TVD], or tovarin --replay PLAN [STAGE.TVD]. Read before the application
 // object exists, so that --help, --version and mistakes are answered without a display.
 #include <QByteArray>
 #include <QByteArrayList>
@@ -14,6 +14,7 @@ struct CommandLine {
   QString error;         // for standard error (a wrong command line)
   QByteArray stageFile;  // the stage to open at start, as the file system names it; empty for none
   bool watch = false;    // follow the stage's file, reloading it at each save
+  QByteArray replayFile;  // a replay to play at start (on stageFile, or the stage it names); empty for none
 };
 
 // Exit status for a command line the program cannot follow.

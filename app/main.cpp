@@ -62,7 +62,13 @@ int main(int argc, char** argv) {
     form1.Load();
     form1.timer1()->start();
     // A stage named on the command line opens once the window is up, as after File > Open.
-    if (!command.stageFile.isEmpty())
+    // A replay named with it plays once the window is up, loading its stage first.
+    if (!command.replayFile.isEmpty())
+      QTimer::singleShot(0, &form1, [&form1, plan = command.replayFile, stage = command.stageFile, watch = command.watch] {
+        if (watch) form1.SetWatching(true);
+        form1.PlayReplayFile(plan, stage);
+      });
+    else if (!command.stageFile.isEmpty())
       QTimer::singleShot(0, &form1, [&form1, file = command.stageFile, watch = command.watch] {
         if (watch) form1.SetWatching(true);
         form1.OpenChosenFile(file);

@@ -16,9 +16,19 @@
 
 namespace tovarin {
 
+// The three controls as a tick reads them: turn left, turn right, trigger.
+struct HeldControls {
+  bool left = false, right = false, trigger = false;
+  friend bool operator==(const HeldControls&, const HeldControls&) = default;
+};
+
 class GameEvents {
  public:
   virtual ~GameEvents() = default;
+  // A stage has been put into play (Shokika); its first tick is the next.
+  virtual void StageStarted() {}
+  // A tick begins, and reads these controls (a play's keys are these, tick by tick).
+  virtual void TickStarted(const HeldControls& controls) { (void)controls; }
   // A bullet leaves bullet slot `slot` (the shot has been counted and the
   // ammunition spent; the bullet is put into its slot right after).
   virtual void ShotFired(int slot) { (void)slot; }

@@ -16,6 +16,7 @@ void Game::Shokika() {
   state_.stageRunning = kTrue;
   state_.shotsFired = LooseValue::Number(0);
   window_.SetCaption(std::string(kAppTitle) + " " + state_.stageTitle);
+  tell([](GameEvents& e) { e.StageStarted(); });
 }
 
 }  // namespace tovarin

@@ -9,6 +9,10 @@
 namespace tovarin {
 
 void Game::Tick() {
+  if (!listeners_.empty()) {
+    const HeldControls held{state_.turnLeft.equalsTrue(), state_.turnRight.equalsTrue(), state_.triggerHeld == kTrue};
+    tell([&](GameEvents& e) { e.TickStarted(held); });
+  }
   countFire();
   turn();
   fire();

@@ -54,7 +54,7 @@ std::vector<Hold> PlanHolds(const std::vector<PlannedShot>& shots) {
   return holds;
 }
 
-Replay ReplayPlan(const GameState& loaded, const std::vector<Hold>& holds, int ticks) {
+Replay ReplayPlan(const GameState& loaded, const std::vector<Hold>& holds, int ticks, bool allTicks) {
   UnseenGame run;
   Account account;
   run.game.AddListener(account);
@@ -64,7 +64,7 @@ Replay ReplayPlan(const GameState& loaded, const std::vector<Hold>& holds, int t
   r.ticks = PlayStage(run.game, loaded, holds, ticks, [&](int t) {
     if (account.cleared || account.lost) return false;
     // A stage with nothing to hit is cleared on its first tick, shots or none.
-    return t <= std::max(lastHeld, 1) || BulletsInPlay(s);
+    return allTicks || t <= std::max(lastHeld, 1) || BulletsInPlay(s);
   });
   r.cleared = account.cleared;
   r.lost = account.lost;

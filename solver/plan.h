@@ -25,7 +25,8 @@ struct Replay {
   ResultsTexts results;
 };
 // Plays at most `ticks` ticks, ending early once the stage is cleared or lost, or once
-// the holds are over and no bullet is in play (nothing can be destroyed after that).
-Replay ReplayPlan(const GameState& loaded, const std::vector<Hold>& holds, int ticks);
+// the holds are over and no bullet is in play (nothing can be destroyed after that)
+// unless `allTicks` asks for every tick up to the end (a loss may still come).
+Replay ReplayPlan(const GameState& loaded, const std::vector<Hold>& holds, int ticks, bool allTicks = false);
 
 }  // namespace tovarin::solver

@@ -4,11 +4,17 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMenuBar>
 #include <QTimer>
+#include <cstring>
 
+#include "core/headless.h"
+#include "solver/plan_file.h"
 #include "stage/chosen_file.h"
 #include "stage/stage_loader.h"
 #include "ui/dialogs/byte_paths.h"
@@ -49,6 +55,31 @@ QPalette DesktopPalette() {
   return own;
 }
 
+constexpr int kWarningStyle = 48;  // OK button, warning icon
+
+// Replays are plan files; the name says so, though any name is read.
+const QString kReplayFilter = QStringLiteral("リプレイ (*.plan);;すべてのファイル (*)");
+
+// A stage's bytes read as the stage tool reads them: on a game fresh from its Load event.
+std::optional<GameState> FreshlyLoaded(const StageFileContents& read) {
+  Headless io;
+  Game game(io.playfield, io.window);
+  game.Load();
+  if (ReadStageFile(read, game.state())) return std::nullopt;
+  return game.state();
+}
+
+QString PlanReadFaultText(const solver::PlanReadFault& f) {
+  using Kind = solver::PlanReadFault::Kind;
+  switch (f.kind) {
+    case Kind::NotRegular: return QStringLiteral("通常のファイルではありません");
+    case Kind::TooLarge: return QStringLiteral("リプレイとしては大きすぎます");
+    case Kind::Open:
+    case Kind::Read: break;
+  }
+  return QString::fromLocal8Bit(std::strerror(f.error));
+}
+
 bool IsGameKey(int qtKey) { return qtKey == Qt::Key_Left || qtKey == Qt::Key_Right || qtKey == Qt::Key_Space; }
 
 }  // namespace
@@ -62,6 +93,12 @@ DialogHooks DialogHooks::Real() {
   hooks.showAbout = [](QWidget* parent) { ShowAboutBox(parent); };
   hooks.showHelp = [](QWidget* parent, const QString& file) { ShowHelp(parent, file); };
   hooks.makeChooser = [](QWidget* parent, const QString& dir) { return MakeStageChooser(parent, dir); };
+  hooks.choosePlanToSave = [](QWidget* parent, const QString& suggested) {
+    return QFileDialog::getSaveFileName(parent, QStringLiteral("リプレイを保存"), suggested, kReplayFilter);
+  };
+  hooks.choosePlanToOpen = [](QWidget* parent, const QString& folder) {
+    return QFileDialog::getOpenFileName(parent, QStringLiteral("リプレイを再生"), folder, kReplayFilter);
+  };
   return hooks;
 }
 
@@ -74,6 +111,9 @@ MainWindow::MainWindow(DialogHooks dialogs, QWidget* parent)
   if (!dialogs_.showAbout) dialogs_.showAbout = real.showAbout;
   if (!dialogs_.showHelp) dialogs_.showHelp = real.showHelp;
   if (!dialogs_.makeChooser) dialogs_.makeChooser = real.makeChooser;
+  if (!dialogs_.choosePlanToSave) dialogs_.choosePlanToSave = real.choosePlanToSave;
+  if (!dialogs_.choosePlanToOpen) dialogs_.choosePlanToOpen = real.choosePlanToOpen;
+  game_.AddListener(recorder_);
 
   setObjectName(QStringLiteral("Form1"));
   // Fixed frame with system menu, minimise and close, but no maximise.
@@ -143,6 +183,13 @@ void MainWindow::buildMenus() {
     else if (!on)
       watch_->Stop();
   });
+  // Replays: the play of the stage in play, once ended, saved only when asked.
+  saveReplayItem_ = file->addAction(QStringLiteral("リプレイを保存(&S)…"), this, &MainWindow::onSaveReplay);
+  saveReplayItem_->setObjectName(QStringLiteral("mnuSaveReplay"));
+  saveReplayItem_->setEnabled(false);  // until a play has ended
+  connect(file, &QMenu::aboutToShow, this, [this] { saveReplayItem_->setEnabled(recorder_.ended().has_value()); });
+  QAction* playReplay = file->addAction(QStringLiteral("リプレイを再生(&P)…"), this, &MainWindow::onPlayReplay);
+  playReplay->setObjectName(QStringLiteral("mnuPlayReplay"));
   // The speed of a plan's play; the items act only while one plays.
   speedMenu_ = file->addMenu(QStringLiteral("再生速度(&V)"));
   speedMenu_->menuAction()->setObjectName(QStringLiteral("mnuSpeed"));
@@ -391,6 +438,86 @@ void MainWindow::takeWaitingSave() {
   MessageBox(failure->message, mb::OkOnly, failure->DetailsJapanese());
   afterOpen(false, saved.contents);
   playfield_->commitChanges();
+}
+
+void MainWindow::onSaveReplay() {
+  const std::optional<solver::RecordedPlay>& play = recorder_.ended();
+  if (!play || !inPlay_) return;
+  const std::optional<GameState> loaded = FreshlyLoaded(*inPlay_);
+  // Saved only what plays back the same: a play that began on what an earlier stage
+  // left (bullets in flight, the barrel turned, the gun not yet ready) may not.
+  if (!loaded || !solver::ReplaysTheSame(*play, *loaded)) {
+    MessageBox("このプレイは前のステージの弾や砲台の向きを引き継いで始まったため、リプレイとして保存できません。"
+               "リプレイを再生してから遊ぶか、ゲームを起動し直してから遊んでください。",
+               kWarningStyle);
+    return;
+  }
+  const QFileInfo stage(QString::fromLocal8Bit(loaded_));
+  ++modalDepth_;
+  const QString path = dialogs_.choosePlanToSave(this, stage.dir().filePath(stage.completeBaseName() + QStringLiteral(".plan")));
+  --modalDepth_;
+  if (path.isEmpty()) return;
+  const solver::Plan plan{play->holds, play->ticks, stage.fileName().toStdString(), solver::StageSum(inPlay_->bytes)};
+  const std::string comment = "tovarin replay (" + std::string(play->cleared ? "cleared" : "lost") + " on tick " +
+                              std::to_string(play->ticks) + ", " + std::to_string(play->shotsFired) + " shots)";
+  const std::string text = solver::PlanText(plan, comment);
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) != qint64(text.size()) ||
+      !file.commit()) {
+    MessageBox(QStringLiteral("リプレイを保存できません：%1\n%2").arg(path, file.errorString()).toStdString(),
+               kWarningStyle);
+  }
+}
+
+void MainWindow::onPlayReplay() {
+  const QString folder = loaded_.isEmpty() ? QDir::currentPath() : QFileInfo(QString::fromLocal8Bit(loaded_)).path();
+  ++modalDepth_;
+  const QString path = dialogs_.choosePlanToOpen(this, folder);
+  --modalDepth_;
+  if (!path.isEmpty()) PlayReplayFile(path.toLocal8Bit());
+}
+
+bool MainWindow::PlayReplayFile(const QByteArray& planPath, const QByteArray& stagePath) {
+  const QString shownPlan = QString::fromLocal8Bit(planPath);
+  std::vector<solver::PlanWords> lines;
+  if (const auto fault = solver::ReadPlanWords(planPath.toStdString(), lines)) {
+    MessageBox(QStringLiteral("リプレイを読めません：%1\n%2").arg(shownPlan, PlanReadFaultText(*fault)).toStdString(),
+               kWarningStyle);
+    return false;
+  }
+  solver::Plan plan;
+  for (const solver::PlanWords& line : lines) {
+    if (const auto fault = solver::ParsePlanLine(line.words, plan)) {
+      MessageBox(QStringLiteral("リプレイを読めません：%1\n%2 行目の「%3」が読めません。")
+                     .arg(shownPlan).arg(line.line).arg(QString::fromStdString(fault->word)).toStdString(),
+                 kWarningStyle);
+      return false;
+    }
+  }
+  if (!stagePath.isEmpty()) {
+    OpenChosenFile(stagePath);
+    if (!inPlay_ || loaded_ != chosen_) return false;  // refused: the loader has said why
+  } else if (!plan.stageName.empty() && (!inPlay_ || solver::StageSum(inPlay_->bytes) != plan.stageSum)) {
+    // The stage it names, beside it, when the stage in play is not the one.
+    const QString beside = QFileInfo(shownPlan).dir().filePath(QString::fromStdString(plan.stageName));
+    if (QFileInfo(beside).isFile()) {
+      OpenChosenFile(beside.toLocal8Bit());
+      if (!inPlay_ || loaded_ != chosen_) return false;
+    }
+  }
+  if (!inPlay_) {
+    MessageBox("リプレイを再生するステージがありません。先にステージのファイルを開いてください。", kWarningStyle);
+    return false;
+  }
+  if (!plan.stageSum.empty() && solver::StageSum(inPlay_->bytes) != plan.stageSum) {
+    const QString recordedOn = plan.stageName.empty() ? QStringLiteral("?") : QString::fromStdString(plan.stageName);
+    MessageBox(QStringLiteral("リプレイ「%1」はステージ「%2」で記録されたもので、ステージのファイル「%3」とは内容が違うため再生できません。")
+                   .arg(shownPlan, recordedOn, QString::fromLocal8Bit(loaded_))
+                   .toStdString(),
+               kWarningStyle);
+    return false;
+  }
+  return playPlan({plan.holds, plan.ticks}, PlanPlayOrigin::Replay);
 }
 
 void MainWindow::onQuit() { close(); }

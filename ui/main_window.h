@@ -11,6 +11,7 @@
 #include "core/game.h"
 #include "core/sound_cues.h"
 #include "core/window.h"
+#include "solver/play_recorder.h"
 #include "stage/file_follower.h"
 #include "stage/stage_chooser.h"
 #include "ui/model_solve.h"
@@ -40,6 +41,9 @@ struct DialogHooks {
   std::function<void(QWidget*)> showAbout;
   std::function<void(QWidget*, const QString& helpFile)> showHelp;
   std::function<std::unique_ptr<StageChooser>(QWidget*, const QString& programDir)> makeChooser;
+  // A replay's file: where to save one (`suggested` first), which to play. Empty: cancelled.
+  std::function<QString(QWidget*, const QString& suggested)> choosePlanToSave;
+  std::function<QString(QWidget*, const QString& folder)> choosePlanToOpen;
 
   static DialogHooks Real();
 };
@@ -68,6 +72,12 @@ class MainWindow : public QMainWindow, public Window {
   bool playPlan(const PlanHolds& plan, PlanPlayOrigin origin);
   // Esc during a plan's play.
   void stopPlan();
+  // Plays the replay at `planPath` on the stage at `stagePath` (loaded first, as if
+  // chosen), or, when that is empty, on the stage in play or else the stage the replay
+  // names beside it. A replay recorded on other bytes than the stage has is refused.
+  bool PlayReplayFile(const QByteArray& planPath, const QByteArray& stagePath = {});
+  // The play of the stage in play since it started, once it has ended.
+  const solver::PlayRecorder& recorder() const { return recorder_; }
   bool planPlaying() const { return player_ && !player_->finished(); }
   // The bytes the stage in play was last loaded from (none before the first stage).
   const std::optional<StageFileContents>& stageInPlay() const { return inPlay_; }
@@ -104,6 +114,8 @@ class MainWindow : public QMainWindow, public Window {
   void onReload();
   // Help > "お手本を見る(&M)": the solver's plan for the stage in play, played in the window.
   void onModelPlay();
+  void onSaveReplay();
+  void onPlayReplay();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -132,6 +144,8 @@ class MainWindow : public QMainWindow, public Window {
   PlayfieldWidget* playfield_ = nullptr;
   GameTimer* timer1_ = nullptr;
   bool confirmingQuit_ = false;
+  solver::PlayRecorder recorder_;
+  QAction* saveReplayItem_ = nullptr;
   // Reloading and following the file (F5, "ファイルの変更を監視"): extensions for stage makers.
   QAction* reloadItem_ = nullptr;
   QAction* watchItem_ = nullptr;

@@ -146,6 +146,25 @@ class CommandLineTest : public QObject {
                                                               << "./file:A.TVD" << QString();
   }
 
+  // --replay names a plan to play, with or without a stage; a file: URI names its path.
+  void replayWithOrWithoutAStage() {
+    const CommandLine both = ParseCommandLine({"tovarin", "--replay", "mine.plan", "X.TVD"});
+    QVERIFY(both.run);
+    QCOMPARE(both.replayFile, QByteArray("mine.plan"));
+    QCOMPARE(both.stageFile, QByteArray("X.TVD"));
+    const CommandLine alone = ParseCommandLine({"tovarin", "--replay=file:///tmp/a%20b.plan"});
+    QVERIFY(alone.run);
+    QCOMPARE(alone.replayFile, QByteArray("/tmp/a b.plan"));
+    QVERIFY(alone.stageFile.isEmpty());
+    QVERIFY(ParseCommandLine({"tovarin", "X.TVD"}).replayFile.isEmpty());
+    for (const QByteArrayList& wrong : {QByteArrayList{"tovarin", "--replay"}, QByteArrayList{"tovarin", "--replay="}}) {
+      const CommandLine c = ParseCommandLine(wrong);
+      QVERIFY(!c.run);
+      QCOMPARE(c.status, tovarin::app::kUsageStatus);
+    }
+    QVERIFY(ParseCommandLine({"tovarin", "--help"}).output.contains("--replay <PLAN>"));
+  }
+
   // --watch follows the stage named with it, and needs one.
   void watchNeedsAStage() {
     const CommandLine watch = ParseCommandLine({"tovarin", "--watch", "X.TVD"});

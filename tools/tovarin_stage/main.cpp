@@ -198,29 +198,13 @@ int ParseInt(std::string_view text, const char* option, int low, int high) {
 }
 
 Hold ParseHold(std::string_view text) {
-  const auto colon = text.find(':');
-  const auto dash = text.find('-', colon == std::string_view::npos ? 0 : colon);
-  if (colon == std::string_view::npos || dash == std::string_view::npos)
-    throw UsageError{Tr("Usage", "--hold wants KEY:FROM-TO, not \"%1\"").arg(std::string(text))};
-  const std::string_view key = text.substr(0, colon);
   Hold h;
-  if (key == "left") {
-    h.keyCode = tovarin::kKeyLeft;
-  } else if (key == "right") {
-    h.keyCode = tovarin::kKeyRight;
-  } else if (key == "space") {
-    h.keyCode = tovarin::kKeySpace;
-  } else {
-    throw UsageError{Tr("Usage", "--hold: the key is left, right or space, not \"%1\"").arg(std::string(key))};
-  }
-  h.from = ParseInt(text.substr(colon + 1, dash - colon - 1), "--hold FROM", 1, 100000000);
-  h.to = ParseInt(text.substr(dash + 1), "--hold TO", 1, 100000000);
-  if (h.to < h.from) throw UsageError{Tr("Usage", "--hold: TO comes before FROM in \"%1\"").arg(std::string(text))};
+  if (const auto fault = tovarin::solver::ParseHold(text, h)) throw UsageError{PlanLineFaultText(*fault)};
   return h;
 }
 
-// Where the words being parsed come from: a command of the command line, or a plan line.
-enum Where : unsigned { kCheck = 1, kPreview = 2, kSimulate = 4, kSolve = 8, kPlan = 16 };
+// The command whose words are being parsed.
+enum Where : unsigned { kCheck = 1, kPreview = 2, kSimulate = 4, kSolve = 8 };
 
 struct Command {
   Where kind = kCheck;
@@ -271,14 +255,9 @@ const Option kOptions[] = {
     {"--in-place", "", kCheck, Takes::Nothing, [](Command& c, const std::string&) { c.fix.inPlace = true; }},
     {"--ticks", "", kSimulate, Takes::Value,
      [](Command& c, const std::string& v) { c.simulate.ticks = ParseInt(v, "--ticks", 0, 10000000); }},
-    {"--hold", "", kSimulate | kPlan, Takes::Value,
+    {"--hold", "", kSimulate, Takes::Value,
      [](Command& c, const std::string& v) { c.simulate.holds.push_back(ParseHold(v)); }},
     {"--plan", "", kSimulate, Takes::Value, [](Command& c, const std::string& v) { ReadPlan(c, v); }},
-    // A plan's own: the ticks it needs, so simulate plays at least that long.
-    {"--ticks", "", kPlan, Takes::Value,
-     [](Command& c, const std::string& v) {
-       c.simulate.leastTicks = std::max(c.simulate.leastTicks, ParseInt(v, "--ticks", 0, 10000000));
-     }},
     {"--frame", "", kSimulate, Takes::Value,
      [](Command& c, const std::string& v) {
        if (v.empty()) throw UsageError{Tr("Usage", "--frame wants a file name")};
@@ -314,20 +293,17 @@ const char* CommandName(Where where) {
     case kPreview: return "preview";
     case kSimulate: return "simulate";
     case kSolve: return "solve";
-    case kPlan: break;
   }
-  return "plan";
+  return "";
 }
 
-// The one parsing loop, for every command and for the lines of a plan: options in any
-// order, as --name=VALUE or --name VALUE alike, "--" ending them. Other words go to
-// `files`, or are refused where there are none (a plan line).
+// The one parsing loop, for every command: options in any order, as --name=VALUE or
+// --name VALUE alike, "--" ending them. Other words go to `files`.
 void ParseWords(Where where, const std::vector<std::string>& words, Command& c, std::vector<std::string>* files) {
   bool optionsEnd = false;
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
     if (optionsEnd || !IsOption(word)) {
-      if (files == nullptr) throw UsageError{Tr("Usage", "a plan holds only --hold and --ticks lines, not \"%1\"").arg(word)};
       files->push_back(word);
       continue;
     }
@@ -341,7 +317,6 @@ void ParseWords(Where where, const std::vector<std::string>& words, Command& c, 
     for (const Option& o : kOptions)
       if ((o.where & where) && (name == o.name || (!o.shortName.empty() && name == o.shortName))) option = &o;
     if (option == nullptr) {
-      if (where == kPlan) throw UsageError{Tr("Usage", "a plan holds only --hold and --ticks lines, not \"%1\"").arg(word)};
       throw UsageError{Tr("Usage", "%1 takes no option \"%2\"").arg(CommandName(where)).arg(std::string(name))};
     }
     std::string value;
@@ -366,20 +341,19 @@ void ParseWords(Where where, const std::vector<std::string>& words, Command& c, 
   }
 }
 
-// The holds of a plan file, each line read as options by the same loop as the command
-// line; a line of just KEY:FROM-TO stands for --hold KEY:FROM-TO.
+// The holds of a plan file, read by the plan files' own reader: the ticks it needs (simulate
+// then plays at least that long) and the stage it was recorded on, which must not have changed.
 void ReadPlan(Command& c, const std::string& path) {
   std::vector<PlanWords> lines;
-  if (const auto failure = ReadPlanWords(path, lines)) throw ReadError{*failure};
+  if (const auto failure = tovarin::stagetool::ReadPlanWords(path, lines)) throw ReadError{*failure};
   c.simulate.plans.push_back(path);
-  for (PlanWords& line : lines) {
-    if (!IsOption(line.words[0])) line.words.insert(line.words.begin(), "--hold");
-    try {
-      ParseWords(kPlan, line.words, c, nullptr);
-    } catch (const UsageError& e) {
-      throw UsageError{path + ':' + std::to_string(line.line) + ": " + e.what};
-    }
-  }
+  tovarin::solver::Plan plan;
+  for (const PlanWords& line : lines)
+    if (const auto fault = tovarin::solver::ParsePlanLine(line.words, plan))
+      throw UsageError{path + ':' + std::to_string(line.line) + ": " + PlanLineFaultText(*fault)};
+  c.simulate.holds.insert(c.simulate.holds.end(), plan.holds.begin(), plan.holds.end());
+  c.simulate.leastTicks = std::max(c.simulate.leastTicks, plan.ticks);
+  if (!plan.stageSum.empty()) c.simulate.stages.push_back({path, plan.stageName, plan.stageSum});
 }
 
 Command Parse(int argc, char** argv) {
@@ -429,8 +403,6 @@ Command Parse(int argc, char** argv) {
     case kSolve:
       if (c.files.size() != 1) throw UsageError{Tr("Usage", "solve wants exactly one FILE")};
       c.solve.file = c.files[0];
-      break;
-    case kPlan:
       break;
   }
   return c;
@@ -538,8 +510,6 @@ int main(int argc, char** argv) {
       break;
     case kSolve:
       status = RunSolve(command.solve, std::cout, std::cerr);
-      break;
-    case kPlan:
       break;
   }
   return FinishStandardOutput(status, std::cerr);

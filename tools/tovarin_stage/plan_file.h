@@ -1,24 +1,21 @@
 #pragma once
-// Reading a plan file: the options it holds, one line at a time, as words. A plan is a
-// regular file of at most kPlanLimit bytes; anything else, and any read error, is told
-// with the file's name.
-#include <cstddef>
+// Plan files in the tool's words: the reading and the lines themselves are the solver's
+// (solver/plan_file.h); any fault is told here, naming the file.
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "solver/plan_file.h"
+
 namespace tovarin::stagetool {
 
-// Larger than any plan the tool writes by far (one hold line per shot).
-inline constexpr std::size_t kPlanLimit = 1 << 20;
+using solver::kPlanLimit;
+using solver::PlanWords;
 
-struct PlanWords {
-  int line = 0;  // from 1
-  std::vector<std::string> words;
-};
-
-// The lines of the plan at `path` that hold something, split at blanks; blank lines and
-// lines starting with # are left out. On failure, the reason, naming the file.
+// The lines of the plan at `path` that hold something. On failure, the reason, naming the file.
 std::optional<std::string> ReadPlanWords(const std::string& path, std::vector<PlanWords>& lines);
+
+// A fault of a plan line or of a --hold value, as the tool words it.
+std::string PlanLineFaultText(const solver::PlanLineFault& fault);
 
 }  // namespace tovarin::stagetool

@@ -13,6 +13,7 @@
 #include "core/game.h"
 #include "core/headless.h"
 #include "output_file.h"
+#include "solver/plan_file.h"
 #include "stage_run.h"
 #include "tr.h"
 #include "text.h"
@@ -78,7 +79,16 @@ int RunSimulate(const SimulateOptions& options, std::ostream& out, std::ostream&
   auto game = std::make_unique<Game>(*surface, log);
   game->AddListener(log);
   game->Load();
-  const auto f = ReadStage(options.file);
+  const StageFileContents read = StageFieldReader::ReadFile(options.file);
+  const std::string sum = solver::StageSum(read.bytes);
+  for (const SimulateOptions::RecordedOn& r : options.stages) {
+    if (read.opened && r.stageSum != sum) {
+      err << Tr("Simulate", "tovarin-stage: the plan %1 was recorded on %2, whose bytes differ from %3's: not played\n")
+                 .arg(r.plan).arg(r.stageName.empty() ? std::string("?") : r.stageName).arg(options.file);
+      return 1;
+    }
+  }
+  const auto f = ReadStage(options.file, &read);
   if (f->failure) {
     PrintFailure(out, options.file, *f->failure);
     return 1;

@@ -18,6 +18,13 @@ struct SimulateOptions {
   std::string frame;  // PNG of the playfield after the last tick, when not empty
   int traceEvery = 0;  // a trace line after every this many ticks; 0: none
   std::vector<std::string> plans;  // the plan files the holds came from
+  // A plan recorded on a stage: played only on the very bytes it was recorded on.
+  struct RecordedOn {
+    std::string plan;
+    std::string stageName;
+    std::string stageSum;
+  };
+  std::vector<RecordedOn> stages;
 };
 
 // "tick N: trace" and, for each live object, " object J X Y H" (its place and hit

@@ -190,12 +190,10 @@ int RunSolve(const SolveOptions& options, std::ostream& out, std::ostream& err) 
         << '\n';
 
   if (!options.planOut.empty()) {
-    std::ostringstream plan;
-    plan << "# tovarin-stage solve " << options.file << " (" << (o.cleared ? "cleared" : "no clear") << ", "
-         << PlanShots(o.replay.shotsFired) << ")\n";
-    if (planTicks > 0) plan << "--ticks " << planTicks << '\n';
-    WritePlan(plan, holds, "");
-    if (const auto why = WriteOutputFile(options.planOut, {options.file}, Made::Plan, plan.str())) {
+    const std::string comment = "tovarin-stage solve " + options.file + " (" + (o.cleared ? "cleared" : "no clear") +
+                                ", " + PlanShots(o.replay.shotsFired) + ")";
+    const std::string plan = solver::PlanText({holds, planTicks, {}, {}}, comment);
+    if (const auto why = WriteOutputFile(options.planOut, {options.file}, Made::Plan, plan)) {
       err << "tovarin-stage: " << *why << '\n';
       return 1;
     }

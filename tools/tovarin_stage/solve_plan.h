@@ -6,6 +6,7 @@
 
 #include "simulate.h"
 #include "solver/plan.h"
+#include "solver/plan_file.h"
 
 namespace tovarin::stagetool {
 
@@ -14,7 +15,6 @@ using solver::PlannedShot;
 using solver::Replay;
 using solver::ReplayPlan;
 
-// "space:12-12", as --hold takes it.
-std::string HoldText(const Hold& hold);
+using solver::HoldText;
 
 }  // namespace tovarin::stagetool

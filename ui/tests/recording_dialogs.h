@@ -2,6 +2,7 @@
 // The main window's modal windows replaced by recorders, for the tests that drive it:
 // what it asked of them, and the answers they give.
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,6 +28,9 @@ struct Dialogs {
   int answer = mb::AnswerNo;             // to the quit question
   std::function<void()> whileOpen;       // runs inside each message box
   std::function<void(ChooserTags&)> choose = [](ChooserTags& t) { t.openTag = "NC"; };
+  QString saveAs;                        // the replay file chosen to save to; empty: cancelled
+  QStringList saveSuggestions;           // the names the save dialog was opened with
+  QString openReplay;                    // the replay file chosen to play; empty: cancelled
 
   ui::DialogHooks hooks() {
     ui::DialogHooks h;
@@ -47,6 +51,11 @@ struct Dialogs {
       };
       return std::make_unique<Chooser>(this);
     };
+    h.choosePlanToSave = [this](QWidget*, const QString& suggested) {
+      saveSuggestions.push_back(suggested);
+      return saveAs;
+    };
+    h.choosePlanToOpen = [this](QWidget*, const QString&) { return openReplay; };
     return h;
   }
 };

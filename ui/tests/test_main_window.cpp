@@ -147,13 +147,15 @@ class MainWindowTest : public QObject {
       bool enabled = true;
       bool checkable = false;
     };
-    // Reload, the watch and the speed of a plan's play sit between Open and Quit, model
-    // play between Help and About; reload and model play wait for a first stage, the speed
-    // for a play.
+    // Reload, the watch, the replays and the speed of a plan's play sit between Open and
+    // Quit, model play between Help and About; reload and model play wait for a first
+    // stage, saving a replay for a play that has ended, the speed for a plan's play.
     const std::vector<std::vector<Item>> expected = {
         {{"mnuOpen", "ファイルを開く(&O)", QKeySequence(Qt::CTRL | Qt::Key_O)},
          {"mnuReload", "再読み込み(&R)", QKeySequence(Qt::Key_F5), false},
          {"mnuWatch", "ファイルの変更を監視(&W)", QKeySequence(), true, true},
+         {"mnuSaveReplay", "リプレイを保存(&S)…", QKeySequence(), false},
+         {"mnuPlayReplay", "リプレイを再生(&P)…", QKeySequence()},
          {"mnuSpeed", "再生速度(&V)", QKeySequence(), false},
          {"mnuQuit", "終了(&Q)", QKeySequence(Qt::CTRL | Qt::Key_Q)}},
         {{"mnuHelp", "ヘルプ(&H)", QKeySequence(Qt::CTRL | Qt::Key_H)},

@@ -2,6 +2,7 @@
 // play of the same holds, at every speed, with the player's keys shut out but Esc.
 // The solver's headers come before Qt's, whose "slots" keyword would take a field's name.
 #include "solver/plan.h"
+#include "solver/plan_file.h"
 #include "solver/trace.h"
 
 #include <QApplication>
@@ -61,15 +62,32 @@ struct Fixture {
   QTemporaryDir dir;
   Dialogs dialogs;
   std::unique_ptr<MainWindow> form;
+  QString stagePath;
 
   explicit Fixture(const QByteArray& stage = kStage) {
-    const QString path = dir.filePath(QStringLiteral("stage.tvd"));
+    const QString path = stagePath = dir.filePath(QStringLiteral("stage.tvd"));
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(stage) != stage.size()) qFatal("cannot write the stage");
     f.close();
     form = std::make_unique<MainWindow>(dialogs.hooks());
     form->Load();
     form->OpenChosenFile(path.toLocal8Bit());
+  }
+  // Ticks by hand with the trigger held from tick `from` until the stage ends.
+  void playByHand(int from) {
+    for (int t = 1; t < from; ++t) form->onTimer1Tick();
+    form->game().KeyDown(kKeySpace);
+    for (int i = 0; i < 2000 && form->game().state().stageRunning == kTrue; ++i) form->onTimer1Tick();
+    form->game().KeyUp(kKeySpace);
+  }
+  // Saves the ended play through File > リプレイを保存 into `name`; the text written, or
+  // empty when nothing was.
+  QByteArray saveReplay(const QString& name) {
+    const QString path = dir.filePath(name);
+    dialogs.saveAs = path;
+    form->onSaveReplay();
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
   }
   // Timer periods until the play is over, at most `limit`.
   int runPlay(int limit = 2000) {
@@ -206,5 +224,128 @@ class PlanPlayerTest : public QObject {
   }
 };
 
-QTEST_MAIN(PlanPlayerTest)
+class ReplayTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() { ui::InstallFontSubstitutes(); }
+
+  // A play by hand is saved as a plan naming its stage and the stage's checksum; it plays
+  // back in the window to the same results, and the tool's replay of it agrees.
+  void savedPlayPlaysBackTheSame() {
+    Fixture f;
+    f.playByHand(10);  // the gun is ready by then, as on a fresh start
+    QCOMPARE(f.dialogs.results.size(), size_t(1));
+    const auto& play = f.form->recorder().ended();
+    QVERIFY(play && play->cleared);
+    QCOMPARE(play->results, f.dialogs.results[0]);
+    const QByteArray text = f.saveReplay(QStringLiteral("mine.plan"));
+    QCOMPARE(f.dialogs.saveSuggestions, QStringList{f.dir.filePath(QStringLiteral("stage.plan"))});
+    const std::string sum = solver::StageSum(std::string_view(kStage.constData(), size_t(kStage.size())));
+    QVERIFY2(text.contains("\n--stage stage.tvd\n--stage-sum " + QByteArray::fromStdString(sum) + "\n--ticks " +
+                           QByteArray::number(play->ticks) + "\n--hold space:10-" + QByteArray::number(play->ticks) + "\n"),
+             text.constData());
+    const solver::Replay tool = solver::ReplayPlan(ToolLoaded(kStage), play->holds, play->ticks);
+    QCOMPARE(tool.results, play->results);
+
+    QVERIFY(f.form->PlayReplayFile(f.dir.filePath(QStringLiteral("mine.plan")).toLocal8Bit()));
+    f.runPlay();
+    QCOMPARE(f.dialogs.results.size(), size_t(2));
+    QCOMPARE(f.dialogs.results[1], f.dialogs.results[0]);
+    // The replay's own play is a play like any: recorded again, the same.
+    QVERIFY(f.form->recorder().ended());
+    QCOMPARE(f.form->recorder().ended()->holds, play->holds);
+  }
+
+  // A play that began on what came before (the gun fired at once, before a fresh start's
+  // gun is ready) would not play back the same: it is not saved, and the player is told.
+  void aPlayThatDoesNotReplayIsNotSaved() {
+    Fixture f;
+    for (int i = 0; i < 20; ++i) f.form->onTimer1Tick();  // the gun is ready long since
+    f.form->onReload();
+    f.playByHand(1);
+    QCOMPARE(f.dialogs.results.size(), size_t(1));
+    QVERIFY(f.saveReplay(QStringLiteral("mine.plan")).isEmpty());
+    QVERIFY(f.dialogs.saveSuggestions.isEmpty());
+    QCOMPARE(f.dialogs.messages.size(), size_t(2));  // the clear, then the refusal
+    QVERIFY(f.dialogs.messages[1].text.contains(QStringLiteral("リプレイとして保存できません")));
+  }
+
+  // Nothing to save before a play has ended.
+  void nothingToSaveWhileAPlayRuns() {
+    Fixture f;
+    f.form->onTimer1Tick();
+    QVERIFY(!f.form->recorder().ended());
+    QVERIFY(f.saveReplay(QStringLiteral("mine.plan")).isEmpty());
+    QVERIFY(f.dialogs.messages.empty());
+  }
+
+  // A replay of a stage whose bytes have changed is refused, naming both.
+  void aChangedStageIsRefused() {
+    Fixture f;
+    f.playByHand(10);
+    QVERIFY(!f.saveReplay(QStringLiteral("mine.plan")).isEmpty());
+    QFile stage(f.stagePath);
+    QVERIFY(stage.open(QIODevice::Append) && stage.write("\r\n") == 2);
+    stage.close();
+    f.form->onReload();
+    QVERIFY(!f.form->PlayReplayFile(f.dir.filePath(QStringLiteral("mine.plan")).toLocal8Bit()));
+    QVERIFY(!f.form->planPlaying());
+    const QString said = f.dialogs.messages.back().text;
+    QVERIFY2(said.contains(f.dir.filePath(QStringLiteral("mine.plan"))) && said.contains(QStringLiteral("「stage.tvd」")) &&
+                 said.contains(f.stagePath) && said.contains(QStringLiteral("再生できません")),
+             qPrintable(said));
+  }
+
+  // With no stage in play, the replay's stage is looked for beside it; a stage given
+  // with it (the command line's STAGE) is loaded first.
+  void theStageComesFromBesideOrAsGiven() {
+    Fixture f;
+    f.playByHand(10);
+    QVERIFY(!f.saveReplay(QStringLiteral("mine.plan")).isEmpty());
+    const QString plan = f.dir.filePath(QStringLiteral("mine.plan"));
+    {
+      Dialogs d;
+      MainWindow form(d.hooks());
+      form.Load();
+      QVERIFY(form.PlayReplayFile(plan.toLocal8Bit()));
+      QVERIFY(form.planPlaying());
+      QCOMPARE(form.caption(), QStringLiteral("Tovarin v1.0 真上"));
+    }
+    {
+      const QString copy = f.dir.filePath(QStringLiteral("copy.tvd"));
+      QVERIFY(QFile::copy(f.stagePath, copy));
+      Dialogs d;
+      MainWindow form(d.hooks());
+      form.Load();
+      QVERIFY(form.PlayReplayFile(plan.toLocal8Bit(), copy.toLocal8Bit()));
+      QVERIFY(form.planPlaying());
+    }
+    {
+      Dialogs d;
+      MainWindow form(d.hooks());
+      form.Load();
+      QVERIFY(!form.PlayReplayFile(f.dir.filePath(QStringLiteral("none.plan")).toLocal8Bit()));
+      QCOMPARE(d.messages.size(), size_t(1));
+      QVERIFY(d.messages[0].text.startsWith(QStringLiteral("リプレイを読めません")));
+    }
+  }
+
+  // A plan that is no plan is named with its line, and nothing plays.
+  void aBrokenPlanIsNamed() {
+    Fixture f;
+    QFile plan(f.dir.filePath(QStringLiteral("bad.plan")));
+    QVERIFY(plan.open(QIODevice::WriteOnly) && plan.write("--ticks 5\n--hold up:1-2\n") > 0);
+    plan.close();
+    QVERIFY(!f.form->PlayReplayFile(plan.fileName().toLocal8Bit()));
+    QVERIFY(!f.form->planPlaying());
+    QVERIFY2(f.dialogs.messages.back().text.contains(QStringLiteral("2 行目の「up」")), qPrintable(f.dialogs.messages.back().text));
+  }
+};
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  PlanPlayerTest plans;
+  ReplayTest replays;
+  return QTest::qExec(&plans, argc, argv) | QTest::qExec(&replays, argc, argv);
+}
 #include "test_plan_player.moc"

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "solver/plan_file.h"
 #include "tool_process.h"
 #include "ui/sprite_images.h"
 
@@ -639,13 +640,46 @@ class ToolTest : public QObject {
                                       << "$DIR/plan.txt:2: --hold: the key is left, right or space, not \"up\"";
     QTest::newRow("plan: another option") << QStringList{"simulate", "RENSHU.TVD", "--plan", "$DIR/plan.txt"}
                                           << "--frame=x.png\n"
-                                          << "$DIR/plan.txt:1: a plan holds only --hold and --ticks lines, not \"--frame=x.png\"";
+                                          << "$DIR/plan.txt:1: a plan holds only --hold, --ticks, --stage and --stage-sum lines, not \"--frame=x.png\"";
     QTest::newRow("plan: a value missing") << QStringList{"simulate", "RENSHU.TVD", "--plan", "$DIR/plan.txt"}
                                            << "space:1-2\n--hold\n" << "$DIR/plan.txt:2: --hold wants a value";
     QTest::newRow("plan: two holds on a line") << QStringList{"simulate", "RENSHU.TVD", "--plan", "$DIR/plan.txt"}
                                                << "--hold space:1-2 left:3-4\n"
-                                               << "$DIR/plan.txt:1: a plan holds only --hold and --ticks lines, not \"left:3-4\"";
+                                               << "$DIR/plan.txt:1: a plan holds only --hold, --ticks, --stage and --stage-sum lines, not \"left:3-4\"";
+    QTest::newRow("plan: a sum that is not one") << QStringList{"simulate", "RENSHU.TVD", "--plan", "$DIR/plan.txt"}
+                                                 << "--stage-sum 12345\n"
+                                                 << "$DIR/plan.txt:1: --stage-sum wants eight hex digits, not \"12345\"";
   }
+
+  // A recorded plan names its stage and the checksum of its bytes: it plays on those
+  // bytes wherever they lie, and is refused, naming both, on a stage that has changed.
+  void aRecordedPlanPlaysOnlyOnItsStage() {
+    QTemporaryDir dir;
+    const QString stage = dir.filePath("stage.tvd");
+    QVERIFY(QFile::copy(QStringLiteral(TOVARIN_SAMPLE_STAGES) + "/RENSHU.TVD", stage));
+    QFile f(stage);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    f.close();
+    const std::string sum = tovarin::solver::StageSum(std::string_view(bytes.constData(), size_t(bytes.size())));
+    const QString plan = dir.filePath("replay.plan");
+    QVERIFY(WriteFile(plan, "--stage RENSHU.TVD\n--stage-sum " + QByteArray::fromStdString(sum) +
+                                 "\n--ticks 30\n--hold space:1-30\n"));
+    const Run same = Tool({"simulate", stage, "--plan", plan, "--ticks", "1"});
+    QCOMPARE(same.err, QString());
+    QCOMPARE(same.code, 0);
+    QVERIFY2(same.out.contains("tick ") && same.out.contains("shot slot"), qPrintable(same.out));
+    QVERIFY2(same.out.endsWith("end: tick 30 running\n"), qPrintable(same.out));
+
+    QVERIFY(f.open(QIODevice::Append) && f.write("\r\n") == 2);  // past the last field: it loads all the same
+    f.close();
+    const Run changed = Tool({"simulate", stage, "--plan", plan});
+    QCOMPARE(changed.code, 1);
+    QCOMPARE(changed.out, QString());
+    QCOMPARE(changed.err, "tovarin-stage: the plan " + plan + " was recorded on RENSHU.TVD, whose bytes differ from " +
+                              stage + "'s: not played\n");
+  }
+
   // Where a file is named like the value, "--trace 5" plays it when it is the only
   // file, and is named when the files do not add up.
   void aSpacedTraceValueThatIsAFile() {

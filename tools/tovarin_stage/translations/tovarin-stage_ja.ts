@@ -1115,8 +1115,21 @@ tovarin-stage solve ファイル [--ticks N] [--time 秒] [--plan-out 撃ち方�
         <translation>check --watch にはファイルをちょうど 1 つ書きます</translation>
     </message>
     <message>
-        <source>a plan holds only --hold and --ticks lines, not &quot;%1&quot;</source>
-        <translation>撃ち方ファイルに書けるのは --hold と --ticks の行だけです（&quot;%1&quot; ではなく）</translation>
+        <source>a plan holds only --hold, --ticks, --stage and --stage-sum lines, not &quot;%1&quot;</source>
+        <translation>撃ち方ファイルに書けるのは --hold、--ticks、--stage、--stage-sum の行だけです（&quot;%1&quot; ではなく）</translation>
+    </message>
+    <message>
+        <source>%1 wants eight hex digits, not &quot;%2&quot;</source>
+        <translation>%1 には 16 進数 8 桁を書きます（&quot;%2&quot; ではなく）</translation>
+    </message>
+</context>
+<context>
+    <name>Simulate</name>
+    <message>
+        <source>tovarin-stage: the plan %1 was recorded on %2, whose bytes differ from %3&apos;s: not played
+</source>
+        <translation>tovarin-stage: 撃ち方ファイル %1 は %2 で記録されたもので、%3 とは中身が違います。再生しません
+</translation>
     </message>
 </context>
 <context>
