@@ -55,9 +55,11 @@ void ModelSolve::Run() {
   a.destroyed = o.replay.destroyed;
   a.objects = o.objects;
   a.results = o.replay.results;
-  if (!o.cleared) a.words = NoClearWords(o, limits_.seconds);
+  const auto took = std::chrono::steady_clock::now() - started_;
+  // The time the search took, as the tool says it: it may end before its limit.
+  if (!o.cleared) a.words = NoClearWords(o, limits, std::chrono::duration<double>(took).count());
   answer_ = std::move(a);
-  endedNs_ = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started_).count();
+  endedNs_ = std::chrono::duration_cast<std::chrono::nanoseconds>(took).count();
   done_.store(true, std::memory_order_release);
   // Queued to the window's thread; dropped if this object is gone by then.
   QMetaObject::invokeMethod(this, [this] { Q_EMIT finished(); }, Qt::QueuedConnection);

@@ -1,6 +1,6 @@
 #pragma once
-// What model play says about a search that found no clear: the stage tool's words for
-// the same answer, in Japanese, the game's language.
+// What model play says about a search that found no clear: the solver's Japanese words,
+// the very lines the stage tool prints for the same answer.
 #include <string>
 
 #include "solver/search.h"
@@ -8,7 +8,7 @@
 namespace tovarin::ui {
 
 // "クリアが見つかりません", the most objects a plan destroys, and why no clear was
-// found (proven impossible, or the search stopped with `seconds` given), one a line.
-std::string NoClearWords(const solver::SolveOutcome& outcome, double seconds);
+// found (proven impossible, or the search stopped after `seconds`), one a line.
+std::string NoClearWords(const solver::SolveOutcome& outcome, const solver::SolveLimits& limits, double seconds);
 
 }  // namespace tovarin::ui
