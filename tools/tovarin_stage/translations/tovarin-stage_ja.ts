@@ -806,6 +806,15 @@ tovarin-stage solve ファイル [--ticks N] [--time 秒] [--plan-out 撃ち方�
     </message>
 </context>
 <context>
+    <name>Simulate</name>
+    <message>
+        <source>tovarin-stage: the plan %1 was recorded on %2, whose bytes differ from %3&apos;s: not played
+</source>
+        <translation>tovarin-stage: 撃ち方ファイル %1 は %2 で記録されたもので、%3 とは中身が違います。再生しません
+</translation>
+    </message>
+</context>
+<context>
     <name>Sprite</name>
     <message>
         <source>large star</source>
@@ -962,15 +971,6 @@ tovarin-stage solve ファイル [--ticks N] [--time 秒] [--plan-out 撃ち方�
     <message>
         <source>%1 wants eight hex digits, not &quot;%2&quot;</source>
         <translation>%1 には 16 進数 8 桁を書きます（&quot;%2&quot; ではなく）</translation>
-    </message>
-</context>
-<context>
-    <name>Simulate</name>
-    <message>
-        <source>tovarin-stage: the plan %1 was recorded on %2, whose bytes differ from %3&apos;s: not played
-</source>
-        <translation>tovarin-stage: 撃ち方ファイル %1 は %2 で記録されたもので、%3 とは中身が違います。再生しません
-</translation>
     </message>
 </context>
 <context>
