@@ -35,7 +35,8 @@ constexpr const char* kUsage = QT_TRANSLATE_NOOP(
     "       tovarin-stage simulate FILE [--ticks N] [--hold KEY:FROM-TO]... [--plan PLAN]\n"
     "                              [--frame OUT.png] [--trace[=N]]\n"
     "       tovarin-stage solve FILE [--ticks N] [--time SECONDS] [--plan-out PLAN]\n"
-    "       tovarin-stage --help\n");
+    "       tovarin-stage lsp\n"
+    "       tovarin-stage [COMMAND] --help\n");
 
 constexpr const char* kHelp = QT_TRANSLATE_NOOP(
     "Help",
@@ -157,6 +158,16 @@ constexpr const char* kFixHelp = QT_TRANSLATE_NOOP(
     "  Exit status 0 when a repair was written and the result loads; 1 when none was offered,\n"
     "  when the suggestion leaves a value for you to write or choose (a value missing, one too\n"
     "  many in a step), when FILE loads as it is, or when writing failed.\n");
+
+constexpr const char* kLspHelp = QT_TRANSLATE_NOOP(
+    "LspHelp",
+    "tovarin-stage lsp\n"
+    "  A language server for editors, on standard input and output (the Language\n"
+    "  Server Protocol): check's messages and warnings as diagnostics while you type,\n"
+    "  its suggestion as a quick fix (the very edit check --fix makes), the name and\n"
+    "  range of every value, and the outline of the stage. It never writes a file.\n"
+    "  The help's section on writing stages in your editor gives the lines each\n"
+    "  editor needs.\n");
 
 // One command's own help: its paragraph of the help (which starts "tovarin-stage NAME"), then
 // the closing paragraph on output and exit status. Cut from the translated help, so that each
@@ -432,10 +443,15 @@ int main(int argc, char** argv) {
     if (a == "-h" || a == "--help") {
       // "check --help": that command's help; "--help" alone: the whole.
       if (i > 1 && argv[1][0] != '-') {
-        std::cout << CommandHelp(Tr("Help", kHelp), argv[1]);
-        if (std::string_view(argv[1]) == "check") std::cout << '\n' << Tr("FixHelp", kFixHelp);
+        if (std::string_view(argv[1]) == "lsp") {
+          std::cout << Tr("LspHelp", kLspHelp);
+        } else {
+          std::cout << CommandHelp(Tr("Help", kHelp), argv[1]);
+          if (std::string_view(argv[1]) == "check") std::cout << '\n' << Tr("FixHelp", kFixHelp);
+        }
       } else {
-        std::cout << Tr("Usage", kUsage) << '\n' << Tr("Help", kHelp) << '\n' << Tr("FixHelp", kFixHelp);
+        std::cout << Tr("Usage", kUsage) << '\n' << Tr("Help", kHelp) << '\n' << Tr("FixHelp", kFixHelp) << '\n'
+                  << Tr("LspHelp", kLspHelp);
       }
       return FinishStandardOutput(0, std::cerr);
     }

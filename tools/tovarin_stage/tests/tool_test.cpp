@@ -324,6 +324,15 @@ class ToolTest : public QObject {
     // Check's own help names its warnings, the values that play otherwise among them.
     QVERIFY(Tool({"check", "--help"}).out.contains("or a fraction of one (2.5 plays as 2)"));
     QVERIFY(japanese.out.contains("同時弾数が 0 以下、または小数（2.5 は 2 と同じ）"));
+    // The language server's own help, not the server: it would wait on standard input.
+    const Run lsp = Tool({"lsp", "--help"});
+    QCOMPARE(lsp.code, 0);
+    QVERIFY2(lsp.out.startsWith("tovarin-stage lsp\n  A language server"), qPrintable(lsp.out));
+    QVERIFY(!lsp.out.contains("tovarin-stage check"));
+    const Run whole = Tool({"--help"});
+    QVERIFY(whole.out.contains("       tovarin-stage lsp\n"));
+    QVERIFY(whole.out.contains("\ntovarin-stage lsp\n  A language server"));
+    QVERIFY(Tool({"lsp", "--help"}, TOVARIN_TOOL_FIXTURES, ja).out.startsWith("tovarin-stage lsp\n  エディター向け"));
   }
 
   void runsWithoutADisplay() {

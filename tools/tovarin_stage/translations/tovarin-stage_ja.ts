@@ -684,6 +684,27 @@ tovarin-stage solve ファイル [--ticks N] [--time 秒] [--plan-out 撃ち方�
     </message>
 </context>
 <context>
+    <name>LspHelp</name>
+    <message>
+        <source>tovarin-stage lsp
+  A language server for editors, on standard input and output (the Language
+  Server Protocol): check&apos;s messages and warnings as diagnostics while you type,
+  its suggestion as a quick fix (the very edit check --fix makes), the name and
+  range of every value, and the outline of the stage. It never writes a file.
+  The help&apos;s section on writing stages in your editor gives the lines each
+  editor needs.
+</source>
+        <translation>tovarin-stage lsp
+  エディター向けの言語サーバーです。標準入出力で Language Server Protocol
+  を話します。check のメッセージと警告を入力中に診断として示し、その提案を
+  クイック修正として（check --fix と同じ書き換えで）出し、値ごとの名前と
+  範囲、ステージの構成を示します。ファイルを書くことはありません。各エディ
+  ターに要る設定は、ヘルプの「エディターで書く（色分けと言語サーバー）」の
+  節にあります。
+</translation>
+    </message>
+</context>
+<context>
     <name>Output</name>
     <message>
         <source>cannot write the stage to standard output: %1</source>
@@ -938,7 +959,8 @@ tovarin-stage solve ファイル [--ticks N] [--time 秒] [--plan-out 撃ち方�
        tovarin-stage simulate FILE [--ticks N] [--hold KEY:FROM-TO]... [--plan PLAN]
                               [--frame OUT.png] [--trace[=N]]
        tovarin-stage solve FILE [--ticks N] [--time SECONDS] [--plan-out PLAN]
-       tovarin-stage --help
+       tovarin-stage lsp
+       tovarin-stage [COMMAND] --help
 </source>
         <translation>使い方: tovarin-stage check [--watch] ファイル...
        tovarin-stage check --fix (-o 修正後ファイル | --in-place) ファイル
@@ -949,7 +971,8 @@ tovarin-stage solve ファイル [--ticks N] [--time 秒] [--plan-out 撃ち方�
                               [--trace[=N]]
        tovarin-stage solve ファイル [--ticks N] [--time 秒]
                            [--plan-out 撃ち方ファイル]
-       tovarin-stage --help
+       tovarin-stage lsp
+       tovarin-stage [コマンド] --help
 </translation>
     </message>
     <message>
