@@ -22,12 +22,17 @@ void PlayRecorder::TickStarted(const HeldControls& c) {
 }
 
 void PlayRecorder::hold(int key, int tick) {
-  // A key held on the tick before goes on; otherwise it is pressed anew.
-  for (Hold& h : play_.holds)
-    if (h.keyCode == key && h.to == tick - 1) {
-      h.to = tick;
+  // A key held on the tick before goes on; otherwise it is pressed anew. Only a key's latest
+  // hold can still be going on, and it is among the last few: looking from the end keeps a
+  // tick's work the same however long the play has been.
+  for (auto h = play_.holds.rbegin(); h != play_.holds.rend(); ++h) {
+    if (h->keyCode != key) continue;
+    if (h->to == tick - 1) {
+      h->to = tick;
       return;
     }
+    break;
+  }
   play_.holds.push_back({key, tick, tick});
 }
 
